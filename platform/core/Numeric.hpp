@@ -1,0 +1,20 @@
+#pragma once
+// Float-to-integer conversions that are defined for every input: NaN becomes 0
+// and anything beyond the int32 range saturates. Every such conversion in the
+// system goes through these.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Truncates toward zero.
+constexpr std::int32_t SaturateToInt32(long double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0L) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0L) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// Nearest integer, halves to the even neighbour (the default rounding mode).
+inline std::int32_t RoundHalfEven(long double v) { return SaturateToInt32(std::nearbyint(v)); }
+inline std::int32_t RoundHalfEven(double v) { return SaturateToInt32(std::nearbyint(v)); }
+inline std::int32_t RoundHalfEven(float v) { return SaturateToInt32(std::nearbyint(v)); }

@@ -1,0 +1,54 @@
+#include "platform/graphics/Canvas.hpp"
+
+#include "platform/graphics/Image.hpp"
+
+namespace platform {
+
+Canvas::Canvas() {
+    batch_.vertices.reserve(1 << 16);
+    batch_.calls.reserve(256);
+}
+
+DrawCall& Canvas::CallFor(PrimitiveKind kind, const Image* image, DrawEffect effect) {
+    if (!batch_.calls.empty()) {
+        DrawCall& last = batch_.calls.back();
+        if (last.kind == kind && last.image == image && last.effect == effect) return last;
+    }
+    DrawCall call;
+    call.kind = kind;
+    call.image = image;
+    call.effect = effect;
+    call.firstVertex = static_cast<std::uint32_t>(batch_.vertices.size());
+    batch_.calls.push_back(call);
+    return batch_.calls.back();
+}
+
+void Canvas::DrawPoint(Point2 point, Colour colour) {
+    currentEffect_ = EffectBlend;
+    DrawCall& call = CallFor(PrimitiveKind::Points, nullptr, EffectBlend);
+    batch_.vertices.push_back(BatchVertex{point.x, point.y, 0.0f, 0.0f, colour});
+    call.vertexCount += 1;
+}
+
+void Canvas::UseImagePattern(const Image* image, std::int32_t pattern) {
+    if (image != nullptr && image->PatternRect(pattern, patternRect_)) {
+        patternImage_ = image;
+    } else {
+        patternImage_ = nullptr;
+        patternRect_ = TexRect{};
+    }
+}
+
+void Canvas::DrawTexturedQuad(const Quad& quad, const Colour4& colours, DrawEffect effect) {
+    if (effect != EffectNone) currentEffect_ = effect;
+    DrawCall& call = CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_);
+    const TexRect& t = patternRect_;
+    const float u[4] = {t.u0, t.u1, t.u1, t.u0};
+    const float v[4] = {t.v0, t.v0, t.v1, t.v1};
+    for (int i = 0; i < 4; ++i) {
+        batch_.vertices.push_back(BatchVertex{quad.corner[i].x, quad.corner[i].y, u[i], v[i], colours.corner[i]});
+    }
+    call.vertexCount += 4;
+}
+
+}  // namespace platform

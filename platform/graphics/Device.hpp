@@ -1,0 +1,65 @@
+#pragma once
+// The rendering device: an OpenGL 3.3 core context, an offscreen back buffer of
+// the device size, and the render operation that clears it, lets a callback draw
+// on the canvas, sends the canvas batch to the GPU and copies the back buffer,
+// scaled with a linear filter, over the whole client area of the window.
+//
+// Size and the creation event work without a GPU, so objects that only read the
+// device size can be tested headless.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Types.hpp"
+
+namespace platform {
+
+class Canvas;
+class Window;
+
+class Device {
+public:
+    Device();
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    void SetWindow(Window* window) { window_ = window; }
+    // Each value below 1 becomes 1.
+    void SetSize(std::int32_t width, std::int32_t height);
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+    void SetWindowed(bool windowed) { windowed_ = windowed; }
+    void SetVerticalSync(bool on) { verticalSync_ = on; }
+
+    // Subscribers run in priority order on a successful initialisation; each gets
+    // the success flag, which starts false, and may set it.
+    using CreateHandler = std::function<void(bool& success)>;
+    void SubscribeCreate(CreateHandler handler, int priority);
+
+    // Creates the GL context on the window and the back buffer. True only when
+    // the context works and a subscriber reported success.
+    bool Initialize();
+    bool Ready() const;
+    void Finalize();
+
+    // Clears the back buffer, calls draw, submits the canvas batch, then shows the
+    // back buffer over the window. When not ready it only sleeps 5 ms.
+    void Render(Colour clearColour, const std::function<void()>& draw, Canvas& canvas);
+
+    // RGBA of the back buffer, rows top to bottom; empty when not ready.
+    std::vector<std::uint8_t> ReadBackBuffer() const;
+
+private:
+    struct Gl;
+    std::unique_ptr<Gl> gl_;
+    Window* window_ = nullptr;
+    std::int32_t width_ = 1;
+    std::int32_t height_ = 1;
+    bool windowed_ = true;
+    bool verticalSync_ = true;
+    std::vector<std::pair<int, CreateHandler>> createHandlers_;
+};
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// The media archive: a ZIP file whose records are read whole into memory by name.
+// Record names are matched ignoring the case of ASCII letters. A missing or
+// corrupt archive makes every read fail; a failed read never leaves partial data.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace platform {
+
+class MediaArchive {
+public:
+    MediaArchive() = default;
+    explicit MediaArchive(std::filesystem::path fileName);
+    ~MediaArchive();
+    MediaArchive(const MediaArchive&) = delete;
+    MediaArchive& operator=(const MediaArchive&) = delete;
+
+    // Changing the name closes the archive; the next use opens the new file.
+    void SetFileName(std::filesystem::path fileName);
+    const std::filesystem::path& FileName() const { return fileName_; }
+
+    // Reads the record index on first use; false when the file cannot be used.
+    bool EnsureOpen();
+    // Index of the record, or -1.
+    std::int32_t FindRecord(std::string_view name);
+    // The record's whole content into `out`; on failure `out` is empty.
+    bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out);
+    std::vector<std::string> RecordNames();
+
+private:
+    void Close();
+
+    std::filesystem::path fileName_;
+    zip* archive_ = nullptr;
+    bool failed_ = false;  // opening was tried and failed; not retried
+};
+
+}  // namespace platform
