@@ -1,0 +1,54 @@
+#pragma once
+// The show's one window on SDL2: fixed size, a close button only, an OpenGL
+// drawable. The placement rule is a pure function so that tests can check it.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/Types.hpp"
+
+struct SDL_Window;
+
+namespace platform {
+
+// The desktop's usable area (screen minus task bars and docks).
+struct WorkArea {
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// left := L + (W − w) div 2 when W ≥ w, else 0; the same for top. Division rounds down.
+IntPoint CentreInWorkArea(const WorkArea& area, IntSize outer);
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the window hidden, with an OpenGL 3.3 core drawable; false on failure.
+    bool Create(IntSize clientSize, const std::string& caption);
+    bool Exists() const { return window_ != nullptr; }
+    void Show();
+    void Close();  // asks the loop to end, as the close button does
+
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+    IntSize ClientSize() const;
+    IntSize OuterSize() const;  // frame included, where the desktop tells it
+    void SetPosition(IntPoint outerTopLeft);
+    WorkArea DesktopWorkArea() const;
+
+    SDL_Window* Handle() const { return window_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+};
+
+// Modal message box; parent may be null.
+void ShowMessageBox(const std::string& title, const std::string& text, const Window* parent);
+
+// Folder of the running program file.
+std::filesystem::path ProgramFolder();
+
+}  // namespace platform
