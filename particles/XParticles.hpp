@@ -1,0 +1,181 @@
+#pragma once
+// A two-dimensional particle system driven by a definition document: a fixed pool
+// of particles, the settings that say how they are born, move, change and are
+// drawn, and the emitter points at which they are born.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "particles/SmoothColorUnit.hpp"
+#include "particles/XObjects.hpp"
+#include "platform/core/Types.hpp"
+
+namespace platform {
+class Bitmap;
+class Canvas;
+class Device;
+class Image;
+class ImageList;
+class MediaArchive;
+class XmlNode;
+}  // namespace platform
+
+// Multiplies gravity, radial and tangential acceleration.
+inline constexpr float ForceScale = 10.0f;
+
+// The particle systems' own generator, shared by all of them: seed := seed ×
+// 214013 + 2531011 (mod 2^32), r := (seed >> 16) / 65535, result lo + (hi − lo) × r
+// with lo, hi the bounds in increasing order. Both bounds can be returned.
+float RandomFloat(float a, float b);
+std::uint32_t RandomFloatSeed();
+void ResetRandomFloat(std::uint32_t seed = 0);  // for tests
+
+// One slot of the pool.
+struct TXParticle {
+    float Frame = 0.0f;      // image pattern, drawn as its integer part
+    float FrameRate = 0.0f;  // patterns per second
+    Point2 Position{};       // screen pixels, before the drawing offset
+    Point2 Offset{};         // system position minus particle position, at birth
+    Point2 Velocity{};       // pixels per second
+    float Gravity = 0.0f;
+    float RadialAccel = 0.0f;
+    float TangentialAccel = 0.0f;
+    float Angle = 0.0f;  // radians
+    float Spin = 0.0f;   // radians per second
+    Point2 Scale{};
+    Point2 ScaleRate{};  // per second
+    SmoothColour Color{};
+    SmoothColour ColorRate{};  // per second
+    Colour PackedColor = 0;    // Color packed for drawing
+    float Age = 0.0f;          // seconds lived
+    float MiddleTime = 0.0f;   // age at which the middle colour and scale are reached
+    float Life = 0.0f;         // seconds the particle lives
+};
+
+struct TXClipRect {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+    friend constexpr bool operator==(const TXClipRect&, const TXClipRect&) = default;
+};
+
+// Copied as a whole. A default record has every field zero, empty or false.
+struct TXParticleSettings {
+    std::string Uid;        // kept; nothing reads it
+    std::string ImageName;  // looked up in the system's Images
+    const platform::Image* Image = nullptr;
+    std::int32_t Pattern = 0;          // pattern at birth
+    DrawEffect DrawFx = EffectNone;    // EffectNone keeps the canvas's last blending
+    std::int32_t FrameEnd = 0;         // pattern at the end of life; negative or = Pattern: no animation
+    bool BackwardRender = false;       // newest particle drawn first
+    std::int32_t Rate = 0;             // particles per second
+    float Lifetime = 0.0f;             // seconds of emission after Start
+    float LifeMin = 0.0f, LifeMax = 0.0f;
+    float Middle = 0.0f;     // fraction of the life at which the middle values are reached
+    float Direction = 0.0f;  // radians; 0 points down the screen
+    bool Relative = false;   // add the angle of the system's last movement
+    float Spread = 0.0f;     // radians
+    std::int32_t Threads = 0;  // fixed directions in the fan; 0 or less: continuous fan
+    bool Indexed = false;      // fixed directions in turn rather than at random
+    float VelocityMin = 0.0f, VelocityMax = 0.0f;
+    float GravityMin = 0.0f, GravityMax = 0.0f;
+    float AccelMin = 0.0f, AccelMax = 0.0f;
+    float TangAccelMin = 0.0f, TangAccelMax = 0.0f;
+    Point2 ScaleStart{}, ScaleMid{}, ScaleEnd{};
+    float ScaleRnd = 0.0f;
+    float SpinMin = 0.0f, SpinMax = 0.0f;  // radians per second
+    Colour ColorStart = 0, ColorMid = 0, ColorEnd = 0;
+    float ColorRnd = 0.0f;
+    float AlphaRnd = 0.0f;
+    TXClipRect ClipRect{};
+};
+
+using TEmitters = std::vector<IntPoint>;
+
+// Zero-length phases. A phase whose length is not positive (a middle time of 0, a
+// rest of life of 0, a life of 0), or so short that its rate would not be a finite
+// float, ends at once: the values take the phase's targets and the rates are 0.
+class TXParticleSystem : public TXObject {
+public:
+    explicit TXParticleSystem(std::int32_t capacity);
+    ~TXParticleSystem() override;
+    TXParticleSystem(const TXParticleSystem&) = delete;
+    TXParticleSystem& operator=(const TXParticleSystem&) = delete;
+
+    // Set by the creator right after construction; none of them is owned.
+    platform::Device* Device = nullptr;       // only its width and height are read
+    platform::ImageList* Images = nullptr;    // where the document's image name is looked up
+    platform::Canvas* Canvas = nullptr;       // target of Render
+    const platform::Image* Image = nullptr;   // none: particles are drawn as points
+
+    // --- the object and its emitters
+    void SetCapacity(std::int32_t capacity);  // a negative capacity counts as 0
+    std::int32_t Capacity() const { return capacity_; }
+    void ResetSettings();
+    bool SetSettings(const TXParticleSettings& settings);
+    const TXParticleSettings& Settings() const { return settings_; }
+    void FixClipRect();
+    TXClipRect GetClipRect() const { return settings_.ClipRect; }
+    void SetTexture(const platform::Image* image);
+    void ResolveTexture();
+    void SetAlpha(std::int32_t alpha) { Alpha = alpha; }
+
+    std::int32_t Count() const { return count_; }
+    // Slot i of the pool; slots 0 .. Count() − 1 hold the live particles, oldest first.
+    const TXParticle& Particle(std::int32_t i) const { return particles_[static_cast<std::size_t>(i)]; }
+
+    std::int32_t AddEmitter(IntPoint p);
+    void AddEmitters(const TEmitters& points);
+    // Every pixel equal to `colour` (0x00BBGGRR) becomes an emitter, column by column,
+    // top to bottom within a column; none keeps the emitters as they are.
+    void EmittersFromBitmap(const platform::Bitmap* bitmap, std::int32_t colour);
+    void ScaleEmitters(Point2 factor);
+    void ClearEmitters() { emitters_.clear(); }
+    std::int32_t EmitterCount() const { return static_cast<std::int32_t>(emitters_.size()); }
+    const TEmitters& Emitters() const { return emitters_; }
+
+    void Start();
+    void Stop(bool dropParticles);
+    void MoveBy(Point2 delta, bool moveParticles);
+    void MoveTo(Point2 p, bool moveParticles);
+    void StartAt(Point2 p);
+
+    // --- documents
+    bool LoadFromArchive(std::string_view name, platform::MediaArchive& archive);
+    bool LoadFromFile(const std::filesystem::path& fileName);
+    void LoadSettings(const platform::XmlNode* element);
+    void LoadEmitters(const platform::XmlNode* element);
+    bool LoadEmittersFromFile(const std::filesystem::path& fileName);
+
+    // --- simulation
+    void Update(float dt) override;
+    // A new particle at (x, y) plus the system position and an emitter; none when the
+    // pool is full or there is no emitter. The slot stays valid until the next
+    // Update, Stop(true) or SetCapacity.
+    TXParticle* Spawn(std::int32_t x, std::int32_t y);
+    void UpdateParticle(TXParticle& p, float dt) const;
+
+    // --- drawing
+    void Render(std::int32_t dx, std::int32_t dy) const;
+
+    float EmissionClock = -1.0f;      // seconds since emission started; −1 while not emitting
+    float EmissionRemainder = 0.0f;   // fraction of a particle carried between updates
+    float AngleOffset = 0.0f;         // radians added to every emission angle
+    Point2 PreviousPosition{};        // position at the end of the last Update
+    std::int32_t ThreadIndex = 0;     // next direction of indexed thread emission
+    std::int32_t Alpha = 255;         // alpha multiplier applied when drawing
+
+private:
+    bool LoadDocument(const platform::XmlNode* root);
+    void DrawParticle(const TXParticle& p, float x, float y, Colour colour) const;
+
+    std::int32_t capacity_ = 0;
+    std::int32_t count_ = 0;
+    std::vector<TXParticle> particles_;
+    TXParticleSettings settings_;
+    TEmitters emitters_;
+    std::vector<std::filesystem::path> sourcesBeingRead_;  // stops a chain of "source" files that loops
+};
