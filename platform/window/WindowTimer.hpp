@@ -1,0 +1,34 @@
+#pragma once
+// A window timer: fires its handler on the main thread, between frames, once its
+// interval has passed. Like a message-queue timer it never catches up: after a
+// long frame it fires once, and the next firing is one interval after that.
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+class WindowTimer {
+public:
+    using Handler = std::function<void()>;
+
+    void SetInterval(std::uint32_t ms);
+    std::uint32_t Interval() const { return interval_; }
+    // Enabling (or a new interval while enabled) starts the interval afresh at the
+    // next poll.
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return enabled_; }
+    void SetHandler(Handler handler) { handler_ = std::move(handler); }
+
+    // Called by the loop with the current time in ms; fires the handler when due.
+    // Returns whether it fired. An interval of 0 never fires.
+    bool Poll(std::uint64_t nowMs);
+
+private:
+    std::uint32_t interval_ = 1000;
+    bool enabled_ = false;
+    bool started_ = false;
+    std::uint64_t due_ = 0;
+    Handler handler_;
+};
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/window/Application.hpp"
+#include "platform/window/WindowTimer.hpp"
+
+namespace {
+
+using platform::WindowTimer;
+
+TEST(WindowTimer, FiresOnceAnIntervalHasPassedWithoutCatchingUp) {
+    WindowTimer timer;
+    std::vector<std::uint64_t> fired;
+    std::uint64_t now = 0;
+    timer.SetHandler([&] { fired.push_back(now); });
+    timer.SetInterval(16);
+
+    // Disabled: never.
+    for (now = 0; now <= 100; now += 4) timer.Poll(now);
+    EXPECT_TRUE(fired.empty());
+
+    timer.SetEnabled(true);
+    for (now = 100; now <= 170; now += 4) timer.Poll(now);  // starts at 100
+    EXPECT_EQ(fired, (std::vector<std::uint64_t>{116, 132, 148, 164}));
+
+    // A long gap fires once; the next one is an interval after it.
+    fired.clear();
+    for (std::uint64_t t : {500u, 501u, 515u, 516u}) {
+        now = t;
+        timer.Poll(now);
+    }
+    EXPECT_EQ(fired, (std::vector<std::uint64_t>{500, 516}));
+
+    // Re-enabling starts the interval afresh.
+    fired.clear();
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    for (now = 1000; now <= 1020; now += 5) timer.Poll(now);
+    EXPECT_EQ(fired, (std::vector<std::uint64_t>{1020}));
+
+    // An interval of 0 never fires.
+    fired.clear();
+    timer.SetInterval(0);
+    for (now = 2000; now <= 2100; ++now) EXPECT_FALSE(timer.Poll(now));
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST(Application, DispatchesDueTimersAndToleratesRemovalFromAHandler) {
+    platform::Application app;
+    WindowTimer a, b;
+    int firedA = 0, firedB = 0;
+    a.SetInterval(10);
+    b.SetInterval(10);
+    a.SetEnabled(true);
+    b.SetEnabled(true);
+    a.SetHandler([&] {
+        ++firedA;
+        app.RemoveTimer(b);
+    });
+    b.SetHandler([&] { ++firedB; });
+    app.AddTimer(a);
+    app.AddTimer(a);  // registered once
+    app.AddTimer(b);
+    app.DispatchTimers(0);
+    app.DispatchTimers(10);  // a fires and removes b
+    app.DispatchTimers(30);
+    EXPECT_EQ(firedA, 2);
+    EXPECT_EQ(firedB, 0);
+    app.RemoveTimer(a);
+    app.DispatchTimers(100);
+    EXPECT_EQ(firedA, 2);
+}
+
+void Push(Uint32 type, Uint8 windowEvent = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.window.event = windowEvent;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+TEST(Application, LoopEndsOnQuitWindowCloseOrTerminate) {
+    for (int how = 0; how < 3; ++how) {
+        platform::Application app;
+        int frames = 0;
+        app.Timer().SetOnTimer([&] { ++frames; });
+        app.Timer().SetEnabled(true);
+        ASSERT_TRUE(app.Step());
+        EXPECT_EQ(frames, 1) << "an enabled frame timer draws on every pass";
+
+        if (how == 0) Push(SDL_QUIT);
+        if (how == 1) Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE);
+        if (how == 2) app.Terminate();
+        EXPECT_FALSE(app.Step()) << "case " << how;
+        EXPECT_TRUE(app.Terminated());
+        EXPECT_EQ(frames, 1) << "no frame once the loop ends";
+        app.Run();  // returns at once
+    }
+}
+
+TEST(Application, DisabledTimerDrawsNothingAndResizeReachesTheHandler) {
+    platform::Application app;
+    int frames = 0, resizes = 0;
+    app.Timer().SetOnTimer([&] { ++frames; });
+    app.SetResizeHandler([&] { ++resizes; });
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED);
+    EXPECT_TRUE(app.Step());
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(resizes, 1);
+}
+
+TEST(Application, RunFiresWindowTimersBetweenFrames) {
+    platform::Application app;
+    WindowTimer timer;
+    int frames = 0, fired = 0, framesAtFirstFire = -1;
+    timer.SetInterval(2);
+    timer.SetEnabled(true);
+    timer.SetHandler([&] {
+        if (++fired == 1) framesAtFirstFire = frames;
+        if (fired == 3) app.Terminate();
+    });
+    app.AddTimer(timer);
+    app.Timer().SetOnTimer([&] { ++frames; });
+    app.Timer().SetEnabled(true);
+    app.Run();
+    EXPECT_EQ(fired, 3);
+    EXPECT_GE(framesAtFirstFire, 1);
+    app.RemoveTimer(timer);
+}
+
+}  // namespace
