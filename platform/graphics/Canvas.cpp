@@ -39,6 +39,19 @@ void Canvas::UseImagePattern(const Image* image, std::int32_t pattern) {
     }
 }
 
+void Canvas::UseImageRegion(const Image* image, float x, float y, float width, float height) {
+    const IntSize size = image != nullptr ? image->Size() : IntSize{};
+    if (size.width <= 0 || size.height <= 0 || !(width > 0.0f) || !(height > 0.0f)) {
+        patternImage_ = nullptr;
+        patternRect_ = TexRect{};
+        return;
+    }
+    const float w = static_cast<float>(size.width);
+    const float h = static_cast<float>(size.height);
+    patternImage_ = image;
+    patternRect_ = TexRect{x / w, y / h, (x + width) / w, (y + height) / h};
+}
+
 void Canvas::DrawTexturedQuad(const Quad& quad, const Colour4& colours, DrawEffect effect) {
     if (effect != EffectNone) currentEffect_ = effect;
     DrawCall& call = CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_);

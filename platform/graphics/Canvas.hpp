@@ -48,6 +48,10 @@ public:
     // Selects the image and pattern for the next textured quads; a pattern outside
     // the image (or no image) selects no texture.
     void UseImagePattern(const Image* image, std::int32_t pattern);
+    // Selects a rectangle of the image, in pixels from its top-left corner, for the
+    // next textured quads (a glyph of a font page); an empty rectangle or no image
+    // selects no texture.
+    void UseImageRegion(const Image* image, float x, float y, float width, float height);
     // Corners and colours in the order top-left, top-right, bottom-right, bottom-left
     // of the selected pattern. EffectNone keeps the blending used last.
     void DrawTexturedQuad(const Quad& quad, const Colour4& colours, DrawEffect effect);

@@ -1,0 +1,79 @@
+#pragma once
+// A bitmap font: glyph rectangles on one page image, read from a descriptor in
+// the BMFont XML form, and one-line text drawn as textured quads with a
+// vertical colour gradient.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/core/Types.hpp"
+
+namespace platform {
+
+class Canvas;
+class Image;
+
+struct FontGlyph {
+    // Rectangle on the page, in pixels.
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    // Where the rectangle goes relative to the pen at the top of the line.
+    std::int32_t xoffset = 0, yoffset = 0;
+    std::int32_t xadvance = 0;
+};
+
+class Font {
+public:
+    // Reads the descriptor; none when it is not well-formed XML, has no <font>
+    // root, no positive lineHeight in <common>, or no usable <char>. Glyphs of a
+    // page other than 0 are left out: the font has one page, `page`. The font
+    // draws on `canvas` unless told another; both are referred to, not owned.
+    static std::unique_ptr<Font> FromDescriptor(std::span<const std::uint8_t> descriptor, const Image& page,
+                                                Canvas& canvas);
+
+    std::int32_t LineHeight() const { return lineHeight_; }
+    const Image& Page() const { return *page_; }
+    const FontGlyph* FindGlyph(char32_t c) const;
+    // The kerning amount between two characters, 0 when the descriptor has none.
+    std::int32_t Kerning(char32_t first, char32_t second) const;
+
+    // Width in pixels of one line: the sum of the advances plus the kerning between
+    // neighbours. A character the font lacks takes the advance of a space (none
+    // when the font has no space) and breaks kerning on both of its sides.
+    std::int32_t MeasureText(std::u32string_view text) const;
+
+    // Draws one line from `position` (the line's top-left corner) to the right.
+    // Each glyph's top corners take the colour between `top` and `bottom` at the
+    // glyph's top, its bottom corners the colour at its bottom, as fractions of
+    // the line height (clamped to 0..1); then every corner's alpha is multiplied
+    // by round(opacity × 255), clamped to 0..255. Blended with EffectBlend.
+    void DrawGradientText(Canvas& canvas, Point2 position, std::u32string_view text, Colour top, Colour bottom,
+                          float opacity) const;
+    // The same, on the font's own canvas.
+    void DrawGradientText(Point2 position, std::u32string_view text, Colour top, Colour bottom, float opacity) const;
+
+private:
+    Font(const Image& page, Canvas& canvas) : page_(&page), canvas_(&canvas) {}
+
+    // The glyph drawn for `c` and the advance it takes; a missing character has
+    // no glyph and the advance of a space.
+    const FontGlyph* Step(char32_t c, std::int32_t& advance) const;
+
+    const Image* page_;
+    Canvas* canvas_;
+    std::int32_t lineHeight_ = 0;
+    std::unordered_map<char32_t, FontGlyph> glyphs_;
+    std::unordered_map<std::uint64_t, std::int32_t> kerning_;
+    std::int32_t missingAdvance_ = 0;
+};
+
+// The colour at `fraction` (clamped to 0..1) of the way from `from` to `to`,
+// each of the four channels interpolated and rounded to the nearest.
+Colour InterpolateColour(Colour from, Colour to, float fraction);
+
+// Decodes UTF-8; a malformed sequence becomes U+FFFD.
+std::u32string WidenText(std::string_view utf8);
+
+}  // namespace platform
