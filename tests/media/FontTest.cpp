@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/Font.hpp"
+#include "platform/graphics/Image.hpp"
+
+using platform::Canvas;
+using platform::Font;
+using platform::Image;
+
+namespace {
+
+std::string ReadFixture(const char* name) {
+    std::ifstream in(std::string(QV_TEST_FIXTURES) + "/fonts/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string WithoutKerning(std::string xml) {
+    const auto from = xml.find("<kernings");
+    const auto to = xml.find("</kernings>");
+    xml.erase(from, to + std::string("</kernings>").size() - from);
+    return xml;
+}
+
+std::string WithoutSpace(std::string xml) {
+    const auto from = xml.find("<char id=\"32\"");
+    xml.erase(from, xml.find("/>", from) + 2 - from);
+    return xml;
+}
+
+class FontTest : public ::testing::Test {
+protected:
+    FontTest() : page_("page.image", IntSize{64, 32}, IntSize{}, std::vector<std::uint8_t>(64 * 32 * 4, 255), false) {}
+
+    std::unique_ptr<Font> Load(const std::string& xml) { return Font::FromDescriptor(Bytes(xml), page_, canvas_); }
+
+    Image page_;
+    Canvas canvas_;
+    const std::string descriptor_ = ReadFixture("small-font.xml");
+};
+
+TEST_F(FontTest, ReadsTheDescriptor) {
+    const auto font = Load(descriptor_);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->LineHeight(), 20);
+    const platform::FontGlyph* g = font->FindGlyph(U'g');
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(std::vector<int>({g->x, g->y, g->width, g->height, g->xoffset, g->yoffset, g->xadvance}),
+              std::vector<int>({24, 0, 8, 14, 1, 8, 9}));
+    EXPECT_EQ(font->FindGlyph(U'B'), nullptr) << "a glyph of a page the font lacks is left out";
+    EXPECT_EQ(font->Kerning(U'A', U'V'), -2);
+    EXPECT_EQ(font->Kerning(U'V', U'A'), -3);
+    EXPECT_EQ(font->Kerning(U'A', U'A'), 0);
+}
+
+TEST_F(FontTest, RefusesDescriptorsItCannotUse) {
+    const struct {
+        const char* what;
+        std::string xml;
+    } cases[] = {
+        {"empty", ""},
+        {"not XML", "this is not a font"},
+        {"truncated XML", descriptor_.substr(0, descriptor_.size() / 2)},
+        {"another root", "<fonts><common lineHeight=\"20\"/><chars><char id=\"65\"/></chars></fonts>"},
+        {"no common", "<font><chars><char id=\"65\" xadvance=\"3\"/></chars></font>"},
+        {"zero line height", "<font><common lineHeight=\"0\"/><chars><char id=\"65\"/></chars></font>"},
+        {"no chars", "<font><common lineHeight=\"20\"/></font>"},
+        {"only bad char ids", "<font><common lineHeight=\"20\"/><chars><char id=\"-4\"/><char/></chars></font>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Load(c.xml), nullptr) << c.what;
+}
+
+TEST_F(FontTest, MeasuresAdvancesKerningAndMissingCharacters) {
+    const auto kerned = Load(descriptor_);
+    const auto plain = Load(WithoutKerning(descriptor_));
+    const auto spaceless = Load(WithoutSpace(descriptor_));
+    ASSERT_TRUE(kerned && plain && spaceless);
+    const struct {
+        std::u32string text;
+        int kerned, plain, spaceless;
+    } cases[] = {
+        {U"", 0, 0, 0},
+        {U"A", 11, 11, 11},
+        {U"AV", 19, 21, 19},
+        {U"AVA", 27, 32, 27},
+        {U"A A", 27, 27, 22},
+        // A missing character takes a space's advance and breaks the kerning pair around it.
+        {U"AxV", 26, 26, 21},
+        {U"B", 5, 5, 0},
+        {U"g'g", 22, 22, 22},
+    };
+    for (const auto& c : cases) {
+        const std::string label(c.text.begin(), c.text.end());
+        EXPECT_EQ(kerned->MeasureText(c.text), c.kerned) << label;
+        EXPECT_EQ(plain->MeasureText(c.text), c.plain) << label;
+        EXPECT_EQ(spaceless->MeasureText(c.text), c.spaceless) << label;
+    }
+}
+
+TEST_F(FontTest, GlyphQuadsSitAtTheirOffsetsAndSampleTheirRectangles) {
+    const auto font = Load(descriptor_);
+    ASSERT_NE(font, nullptr);
+    font->DrawGradientText(canvas_, Point2{100.5f, 50.0f}, U"AV xA", 0xFFFFFFFF, 0xFFFFFFFF, 1.0f);
+
+    const auto& batch = canvas_.Batch();
+    ASSERT_EQ(batch.calls.size(), 1u);
+    EXPECT_EQ(batch.calls[0].image, &page_);
+    EXPECT_EQ(batch.calls[0].effect, EffectBlend);
+    // Three quads: the space has no rectangle and x is not in the font.
+    ASSERT_EQ(batch.vertices.size(), 12u);
+    const struct {
+        float left, top, right, bottom;
+        float u0, v0, u1, v1;
+    } expected[] = {
+        // A at pen 100.5, offset (1, 4).
+        {101.5f, 54, 111.5f, 66, 0, 0, 10 / 64.0f, 12 / 32.0f},
+        // V: pen 100.5 + 11 - 2 (kerning), offset (0, 4).
+        {109.5f, 54, 119.5f, 66, 12 / 64.0f, 0, 22 / 64.0f, 12 / 32.0f},
+        // A after V, a space (5) and a missing x (5): 109.5 + 10 + 5 + 5, no kerning.
+        {130.5f, 54, 140.5f, 66, 0, 0, 10 / 64.0f, 12 / 32.0f},
+    };
+    for (std::size_t q = 0; q < 3; ++q) {
+        const auto* v = &batch.vertices[q * 4];
+        const auto& e = expected[q];
+        EXPECT_FLOAT_EQ(v[0].x, e.left) << q;
+        EXPECT_FLOAT_EQ(v[0].y, e.top) << q;
+        EXPECT_FLOAT_EQ(v[1].x, e.right) << q;
+        EXPECT_FLOAT_EQ(v[1].y, e.top) << q;
+        EXPECT_FLOAT_EQ(v[2].x, e.right) << q;
+        EXPECT_FLOAT_EQ(v[2].y, e.bottom) << q;
+        EXPECT_FLOAT_EQ(v[3].x, e.left) << q;
+        EXPECT_FLOAT_EQ(v[3].y, e.bottom) << q;
+        EXPECT_FLOAT_EQ(v[0].u, e.u0) << q;
+        EXPECT_FLOAT_EQ(v[0].v, e.v0) << q;
+        EXPECT_FLOAT_EQ(v[2].u, e.u1) << q;
+        EXPECT_FLOAT_EQ(v[2].v, e.v1) << q;
+    }
+    // The text's measured width ends where the drawing's pen ends.
+    EXPECT_EQ(font->MeasureText(U"AV xA"), 40);  // the pen ends at 140.5
+}
+
+TEST_F(FontTest, CornersTakeTheGradientAtTheGlyphsTopAndBottom) {
+    const auto font = Load(descriptor_);
+    ASSERT_NE(font, nullptr);
+    // Red falls 200 → 0, green rises 100 → 200, blue rises 0 → 100 over the line height of 20.
+    font->DrawGradientText(canvas_, Point2{0, 0}, U"A'g", 0xFFC86400, 0xFF00C864, 0.75f);
+    const auto& v = canvas_.Batch().vertices;
+    ASSERT_EQ(v.size(), 12u);
+    const struct {
+        const char* glyph;
+        Colour top, bottom;
+    } expected[] = {
+        // rows 4..16 of 20: fractions 0.2 and 0.8
+        {"A", 0xBFA07814, 0xBF28B450},
+        // rows -2..3: the top clamps to the line's top colour, the bottom is at 0.15
+        {"'", 0xBFC86400, 0xBFAA730F},
+        // rows 8..22: 0.4, and the bottom clamps to the line's bottom colour
+        {"g", 0xBF788C28, 0xBF00C864},
+    };
+    for (std::size_t q = 0; q < 3; ++q) {
+        EXPECT_EQ(v[q * 4 + 0].colour, expected[q].top) << expected[q].glyph;
+        EXPECT_EQ(v[q * 4 + 1].colour, expected[q].top) << expected[q].glyph;
+        EXPECT_EQ(v[q * 4 + 2].colour, expected[q].bottom) << expected[q].glyph;
+        EXPECT_EQ(v[q * 4 + 3].colour, expected[q].bottom) << expected[q].glyph;
+    }
+}
+
+TEST_F(FontTest, OpacityBecomesTheCornerAlpha) {
+    const auto font = Load(descriptor_);
+    ASSERT_NE(font, nullptr);
+    const struct {
+        float opacity;
+        unsigned alpha;
+    } cases[] = {
+        {0.75f, 191}, {1.0f, 255}, {0.0f, 0}, {0.5f, 128},  // 127.5 rounds to the even 128
+        {2.0f, 255},  {-1.0f, 0},  {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 255},
+    };
+    for (const auto& c : cases) {
+        canvas_.ClearBatch();
+        // The greeting's colours: opaque at both ends.
+        font->DrawGradientText(canvas_, Point2{0, 0}, U"AVAg'", 0xFFC742FE, 0xFF360243, c.opacity);
+        const auto& v = canvas_.Batch().vertices;
+        ASSERT_EQ(v.size(), 20u);
+        for (const auto& vertex : v) EXPECT_EQ(AlphaOf(vertex.colour), c.alpha) << c.opacity;
+    }
+}
+
+TEST_F(FontTest, BlendsWhateverEffectCameBefore) {
+    const auto font = Load(descriptor_);
+    ASSERT_NE(font, nullptr);
+    canvas_.UseImagePattern(nullptr, 0);
+    canvas_.DrawTexturedQuad(Quad{}, Colour4::Uniform(0xFFFFFFFF), EffectAdd);
+    font->DrawGradientText(Point2{0, 0}, U"A", 0xFFFFFFFF, 0xFFFFFFFF, 1.0f);  // the font's own canvas
+    const auto& calls = canvas_.Batch().calls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].effect, EffectBlend);
+    EXPECT_EQ(calls[1].image, &page_);
+}
+
+TEST(InterpolateColourTest, ClampsTheFraction) {
+    const struct {
+        float fraction;
+        Colour expected;
+    } cases[] = {
+        {0.0f, 0x10204080}, {1.0f, 0x90A0C000}, {0.5f, 0x50608040}, {-3.0f, 0x10204080}, {7.0f, 0x90A0C000},
+        {std::numeric_limits<float>::quiet_NaN(), 0x10204080},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::InterpolateColour(0x10204080, 0x90A0C000, c.fraction), c.expected) << c.fraction;
+}
+
+TEST(WidenTextTest, DecodesUtf8AndReplacesMalformedBytes) {
+    EXPECT_EQ(platform::WidenText("Happy   Birthday"), U"Happy   Birthday");
+    EXPECT_EQ(platform::WidenText("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\x82"), U"café € 🎂");
+    // A stray continuation byte, a truncated sequence and an overlong slash.
+    EXPECT_EQ(platform::WidenText("a\x80z"), U"a\uFFFDz");
+    EXPECT_EQ(platform::WidenText("a\xE2\x82"), U"a\uFFFD\uFFFD");
+    EXPECT_EQ(platform::WidenText("\xC0\xAF"), U"\uFFFD\uFFFD");
+}
+
+}  // namespace
