@@ -4,11 +4,14 @@
 // on the canvas, sends the canvas batch to the GPU and copies the back buffer,
 // scaled with a linear filter, over the whole client area of the window.
 //
-// Size and the creation event work without a GPU, so objects that only read the
-// device size can be tested headless.
+// With a window the context belongs to the window's drawable; without one the
+// device renders offscreen through EGL (no display server needed), which tests
+// and recorders use. Size and the creation event work without a GPU, so objects
+// that only read the device size can be tested headless.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Types.hpp"
@@ -38,10 +41,13 @@ public:
     using CreateHandler = std::function<void(bool& success)>;
     void SubscribeCreate(CreateHandler handler, int priority);
 
-    // Creates the GL context on the window and the back buffer. True only when
-    // the context works and a subscriber reported success.
+    // Creates the GL context (on the window, or offscreen when no window is set),
+    // the back buffer of the device size, shaders and buffers, then raises the
+    // creation event. True, and ready, only when all of that worked and a
+    // subscriber reported success; otherwise everything is released again.
     bool Initialize();
     bool Ready() const;
+    // Releases textures, buffers and the context; the device is not ready after it.
     void Finalize();
 
     // Clears the back buffer, calls draw, submits the canvas batch, then shows the
@@ -50,6 +56,11 @@ public:
 
     // RGBA of the back buffer, rows top to bottom; empty when not ready.
     std::vector<std::uint8_t> ReadBackBuffer() const;
+
+    // Waits until the GPU has carried out every command sent so far.
+    void Finish();
+    // The GL renderer string of the context ("llvmpipe ..."); empty when not ready.
+    std::string RendererName() const;
 
 private:
     struct Gl;

@@ -52,6 +52,8 @@ bool DecodePng(std::span<const std::uint8_t> bytes, DecodedPng& out) {
     if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &length) != 0) return false;
     std::vector<std::uint8_t> rgba(length);
     if (spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) return false;
+    // The pixels can be whole while the file is not: read on to the end chunk.
+    if (spng_decode_chunks(ctx.get()) != 0) return false;
 
     out.size = IntSize{static_cast<std::int32_t>(ihdr.width), static_cast<std::int32_t>(ihdr.height)};
     out.patternSize = out.size;

@@ -37,18 +37,31 @@ public:
     IntSize ClientSize() const;
     IntSize OuterSize() const;  // frame included, where the desktop tells it
     void SetPosition(IntPoint outerTopLeft);
+    IntPoint Position() const;  // outer top-left, frame included where known
+    // The usable area of the display the window is on (the first display before
+    // the window exists).
     WorkArea DesktopWorkArea() const;
 
     SDL_Window* Handle() const { return window_; }
+    // SDL's id of the window, for matching its events; 0 before Create.
+    std::uint32_t Id() const;
 
 private:
+    struct Borders {
+        std::int32_t top = 0, left = 0, bottom = 0, right = 0;
+    };
+    Borders FrameBorders() const;
+
     SDL_Window* window_ = nullptr;
+    bool videoStarted_ = false;  // this window holds one reference on SDL's video subsystem
+    std::string caption_;
 };
 
-// Modal message box; parent may be null.
+// Modal message box; parent may be null. The text also goes to stderr, so it is
+// seen where no desktop can show the box.
 void ShowMessageBox(const std::string& title, const std::string& text, const Window* parent);
 
-// Folder of the running program file.
+// Folder of the running program file, without a trailing separator.
 std::filesystem::path ProgramFolder();
 
 }  // namespace platform

@@ -1,0 +1,552 @@
+#include "platform/graphics/Device.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#if !defined(_WIN32) && __has_include(<epoxy/egl.h>)
+#include <epoxy/egl.h>
+#define QV_OFFSCREEN_EGL 1
+#endif
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/Image.hpp"
+#include "platform/window/Window.hpp"
+
+namespace platform {
+
+namespace {
+
+// Pixel space (y down, origin top-left) maps onto the back buffer so that row 0
+// of the buffer's memory is the top row: read-back needs no flip, and the copy
+// onto the window (whose row 0 is at the bottom) flips instead. A point is moved
+// half a pixel so that whole coordinates hit the centre of their pixel.
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 texCoord;
+layout(location = 2) in uint colour;
+uniform vec2 pixelToClip;
+uniform float pixelOffset;
+out vec2 fragTexCoord;
+out vec4 fragColour;
+void main() {
+    vec2 p = (position + vec2(pixelOffset)) * pixelToClip - vec2(1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+    fragTexCoord = texCoord;
+    fragColour = vec4(float((colour >> 16u) & 255u), float((colour >> 8u) & 255u),
+                      float(colour & 255u), float(colour >> 24u)) / 255.0;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec2 fragTexCoord;
+in vec4 fragColour;
+uniform sampler2D image;
+out vec4 result;
+void main() {
+    result = texture(image, fragTexCoord) * fragColour;
+}
+)";
+
+struct BlendFactors {
+    GLenum source;
+    GLenum destination;
+};
+
+BlendFactors BlendFor(DrawEffect effect) {
+    switch (effect) {
+        case EffectShadow: return {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA};
+        case EffectAdd:
+        case EffectAddVariant: return {GL_SRC_ALPHA, GL_ONE};
+        case EffectMultiply: return {GL_ZERO, GL_SRC_COLOR};
+        case EffectNone:  // the canvas never records it; alpha blending is the safe reading
+        case EffectBlend:
+        default: return {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    }
+}
+
+bool HasWord(const char* list, const char* word) {
+    if (list == nullptr) return false;
+    const std::size_t length = std::strlen(word);
+    for (const char* p = list; (p = std::strstr(p, word)) != nullptr; p += length) {
+        const bool startsWord = p == list || p[-1] == ' ';
+        const bool endsWord = p[length] == ' ' || p[length] == '\0';
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
+GLuint CompileShader(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram() {
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vertex != 0) glDeleteShader(vertex);
+    if (fragment != 0) glDeleteShader(fragment);
+    return program;
+}
+
+#ifdef QV_OFFSCREEN_EGL
+// EGL displays are process-wide and eglTerminate ends every context on them, so
+// offscreen devices share one display and the last one to go terminates it.
+struct SharedEglDisplay {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    int users = 0;
+};
+SharedEglDisplay g_egl;
+
+EGLDisplay AcquireEglDisplay() {
+    if (g_egl.users == 0) {
+        if (!epoxy_has_egl()) return EGL_NO_DISPLAY;
+        const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        EGLDisplay display = EGL_NO_DISPLAY;
+        // Surfaceless first: it needs no display server at all.
+        if (HasWord(client, "EGL_MESA_platform_surfaceless") && HasWord(client, "EGL_EXT_platform_base")) {
+            display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
+                display = EGL_NO_DISPLAY;
+            }
+        }
+        if (display == EGL_NO_DISPLAY) {
+            display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+            if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
+                display = EGL_NO_DISPLAY;
+            }
+        }
+        if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
+        g_egl.display = display;
+    }
+    ++g_egl.users;
+    return g_egl.display;
+}
+
+void ReleaseEglDisplay() {
+    if (g_egl.users <= 0) return;
+    if (--g_egl.users == 0) {
+        eglMakeCurrent(g_egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglTerminate(g_egl.display);
+        g_egl.display = EGL_NO_DISPLAY;
+    }
+}
+#endif
+
+}  // namespace
+
+// Everything the device holds on the GPU, with the context it lives in.
+struct Device::Gl {
+    Gl() = default;
+    ~Gl() { Release(); }
+    Gl(const Gl&) = delete;
+    Gl& operator=(const Gl&) = delete;
+
+    bool CreateWindowContext(Window& window, bool verticalSync);
+    bool CreateOffscreenContext();
+    bool CreateResources(IntSize size);
+    bool MakeCurrent();
+    void Release();
+
+    GLuint TextureFor(const Image& image);
+    void Submit(const SpriteBatch& batch);
+    void Present();
+
+    // Which Gl's context is current on this (the only rendering) thread.
+    static inline Gl* current = nullptr;
+
+    SDL_Window* sdlWindow = nullptr;
+    SDL_GLContext sdlContext = nullptr;
+#ifdef QV_OFFSCREEN_EGL
+    EGLDisplay eglDisplay = EGL_NO_DISPLAY;
+    EGLContext eglContext = EGL_NO_CONTEXT;
+    EGLSurface eglSurface = EGL_NO_SURFACE;
+#endif
+    bool hasContext = false;
+    bool ready = false;
+
+    IntSize size{1, 1};
+    GLuint framebuffer = 0;
+    GLuint colourTexture = 0;
+    GLuint program = 0;
+    GLint pixelToClip = -1;
+    GLint pixelOffset = -1;
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    std::size_t vertexBufferBytes = 0;
+    GLuint indexBuffer = 0;
+    std::size_t indexedQuads = 0;
+    GLuint whiteTexture = 0;
+    std::unordered_map<std::uint64_t, GLuint> textures;  // by Image::Serial()
+};
+
+bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
+    sdlWindow = window.Handle();
+    if (sdlWindow == nullptr) return false;
+    // SDL reads these when it makes the context, not when it made the window.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    sdlContext = SDL_GL_CreateContext(sdlWindow);
+    if (sdlContext == nullptr) return false;
+    hasContext = true;
+    if (!MakeCurrent()) return false;
+    // Without vertical sync frames go out as fast as they are drawn; a driver that
+    // refuses the interval keeps its own, which changes only the pace.
+    SDL_GL_SetSwapInterval(verticalSync ? 1 : 0);
+    return true;
+}
+
+bool Device::Gl::CreateOffscreenContext() {
+#ifdef QV_OFFSCREEN_EGL
+    eglDisplay = AcquireEglDisplay();
+    if (eglDisplay == EGL_NO_DISPLAY) return false;
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return false;
+
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
+                                       EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configCount = 0;
+    if (eglChooseConfig(eglDisplay, configAttributes, &config, 1, &configCount) != EGL_TRUE || configCount < 1) {
+        config = nullptr;
+    }
+    const char* extensions = eglQueryString(eglDisplay, EGL_EXTENSIONS);
+    const bool surfaceless = HasWord(extensions, "EGL_KHR_surfaceless_context");
+    if (config == nullptr && !(surfaceless && HasWord(extensions, "EGL_KHR_no_config_context"))) return false;
+
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_NONE};
+    eglContext = eglCreateContext(eglDisplay, config != nullptr ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                  contextAttributes);
+    if (eglContext == EGL_NO_CONTEXT) return false;
+    hasContext = true;
+    // The back buffer is a framebuffer object, so the context needs a surface
+    // only where EGL cannot do without one.
+    if (!surfaceless) {
+        const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        eglSurface = eglCreatePbufferSurface(eglDisplay, config, pbufferAttributes);
+        if (eglSurface == EGL_NO_SURFACE) return false;
+    }
+    return MakeCurrent();
+#else
+    return false;
+#endif
+}
+
+bool Device::Gl::MakeCurrent() {
+    if (!hasContext) return false;
+    if (current == this) return true;
+    bool ok = false;
+    if (sdlContext != nullptr) {
+        ok = SDL_GL_MakeCurrent(sdlWindow, sdlContext) == 0;
+    }
+#ifdef QV_OFFSCREEN_EGL
+    else if (eglContext != EGL_NO_CONTEXT) {
+        ok = eglMakeCurrent(eglDisplay, eglSurface, eglSurface, eglContext) == EGL_TRUE;
+    }
+#endif
+    current = ok ? this : nullptr;
+    return ok;
+}
+
+bool Device::Gl::CreateResources(IntSize backBufferSize) {
+    if (!MakeCurrent()) return false;
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) return false;
+    size = backBufferSize;
+
+    glGenTextures(1, &colourTexture);
+    glBindTexture(GL_TEXTURE_2D, colourTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+
+    program = LinkProgram();
+    if (program == 0) return false;
+    glUseProgram(program);
+    pixelToClip = glGetUniformLocation(program, "pixelToClip");
+    pixelOffset = glGetUniformLocation(program, "pixelOffset");
+    glUniform1i(glGetUniformLocation(program, "image"), 0);
+    glUniform2f(pixelToClip, 2.0f / static_cast<float>(size.width), 2.0f / static_cast<float>(size.height));
+    glUniform1f(pixelOffset, 0.0f);
+
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    static_assert(sizeof(BatchVertex) == 20, "the vertex layout below assumes packed floats and a 32-bit colour");
+    const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribIPointer(2, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, colour)));
+
+    // Untextured primitives sample this, so one shader serves both kinds.
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_BLEND);
+    glPointSize(1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Device::Gl::Release() {
+    if (hasContext && MakeCurrent()) {
+        for (const auto& entry : textures) {
+            if (entry.second != whiteTexture) glDeleteTextures(1, &entry.second);
+        }
+        if (whiteTexture != 0) glDeleteTextures(1, &whiteTexture);
+        if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
+        if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
+        if (vertexArray != 0) glDeleteVertexArrays(1, &vertexArray);
+        if (program != 0) glDeleteProgram(program);
+        if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+        if (colourTexture != 0) glDeleteTextures(1, &colourTexture);
+    }
+    textures.clear();
+    whiteTexture = indexBuffer = vertexBuffer = vertexArray = program = framebuffer = colourTexture = 0;
+    if (current == this) current = nullptr;
+    if (sdlContext != nullptr) {
+        SDL_GL_MakeCurrent(sdlWindow, nullptr);
+        SDL_GL_DeleteContext(sdlContext);
+        sdlContext = nullptr;
+    }
+#ifdef QV_OFFSCREEN_EGL
+    if (eglDisplay != EGL_NO_DISPLAY) {
+        eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (eglSurface != EGL_NO_SURFACE) eglDestroySurface(eglDisplay, eglSurface);
+        if (eglContext != EGL_NO_CONTEXT) eglDestroyContext(eglDisplay, eglContext);
+        eglSurface = EGL_NO_SURFACE;
+        eglContext = EGL_NO_CONTEXT;
+        eglDisplay = EGL_NO_DISPLAY;
+        ReleaseEglDisplay();
+    }
+#endif
+    hasContext = false;
+    ready = false;
+}
+
+GLuint Device::Gl::TextureFor(const Image& image) {
+    const auto found = textures.find(image.Serial());
+    if (found != textures.end()) return found->second;
+
+    const IntSize imageSize = image.Size();
+    const std::size_t expected =
+        static_cast<std::size_t>(std::max(imageSize.width, 0)) * static_cast<std::size_t>(std::max(imageSize.height, 0)) * 4;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    // Pixels that do not match the size (or a size the GPU cannot hold) would be
+    // read past their end; such an image draws as if untextured.
+    if (expected == 0 || image.Pixels().size() != expected || imageSize.width > largest || imageSize.height > largest) {
+        textures.emplace(image.Serial(), whiteTexture);
+        return whiteTexture;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, imageSize.width, imageSize.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.Pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (image.Mipmap()) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    textures.emplace(image.Serial(), texture);
+    return texture;
+}
+
+void Device::Gl::Submit(const SpriteBatch& batch) {
+    if (batch.calls.empty() || batch.vertices.empty()) return;
+    glUseProgram(program);
+    glBindVertexArray(vertexArray);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Orphan the buffer each frame so the driver need not wait for the last one.
+    const std::size_t bytes = batch.vertices.size() * sizeof(BatchVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    if (bytes > vertexBufferBytes) vertexBufferBytes = std::max(bytes, vertexBufferBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBufferBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batch.vertices.data());
+
+    // Every quad call uses the same pattern of indices from its base vertex on.
+    std::size_t mostQuads = 0;
+    for (const DrawCall& call : batch.calls) {
+        if (call.kind == PrimitiveKind::Quads) mostQuads = std::max<std::size_t>(mostQuads, call.vertexCount / 4);
+    }
+    if (mostQuads > indexedQuads) {
+        const std::size_t quads = std::max(mostQuads, indexedQuads * 2);
+        std::vector<std::uint32_t> indices(quads * 6);
+        for (std::size_t q = 0; q < quads; ++q) {
+            const auto first = static_cast<std::uint32_t>(q * 4);
+            const std::uint32_t corners[6] = {first, first + 1, first + 2, first, first + 2, first + 3};
+            std::copy(std::begin(corners), std::end(corners), indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        indexedQuads = quads;
+    }
+
+    float offset = -1.0f;
+    for (const DrawCall& call : batch.calls) {
+        if (call.vertexCount == 0 ||
+            static_cast<std::size_t>(call.firstVertex) + call.vertexCount > batch.vertices.size()) {
+            continue;
+        }
+        const BlendFactors blend = BlendFor(call.effect);
+        glBlendFunc(blend.source, blend.destination);
+        glBindTexture(GL_TEXTURE_2D, call.image != nullptr ? TextureFor(*call.image) : whiteTexture);
+        const float wanted = call.kind == PrimitiveKind::Points ? 0.5f : 0.0f;
+        if (wanted != offset) {
+            glUniform1f(pixelOffset, wanted);
+            offset = wanted;
+        }
+        if (call.kind == PrimitiveKind::Points) {
+            glDrawArrays(GL_POINTS, static_cast<GLint>(call.firstVertex), static_cast<GLsizei>(call.vertexCount));
+        } else {
+            const std::size_t quads = call.vertexCount / 4;
+            if (quads == 0) continue;
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr,
+                                     static_cast<GLint>(call.firstVertex));
+        }
+    }
+}
+
+void Device::Gl::Present() {
+    if (sdlWindow == nullptr) return;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(sdlWindow, &drawableWidth, &drawableHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // The window's row 0 is its bottom row, the back buffer's its top row.
+    glBlitFramebuffer(0, 0, size.width, size.height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    SDL_GL_SwapWindow(sdlWindow);
+}
+
+Device::Device() = default;
+
+Device::~Device() { Finalize(); }
+
+void Device::SetSize(std::int32_t width, std::int32_t height) {
+    width_ = width < 1 ? 1 : width;
+    height_ = height < 1 ? 1 : height;
+}
+
+void Device::SubscribeCreate(CreateHandler handler, int priority) {
+    createHandlers_.emplace_back(priority, std::move(handler));
+}
+
+bool Device::Initialize() {
+    Finalize();
+    auto gl = std::make_unique<Gl>();
+    const bool made = window_ != nullptr ? gl->CreateWindowContext(*window_, verticalSync_) : gl->CreateOffscreenContext();
+    if (!made || !gl->CreateResources(IntSize{width_, height_})) return false;  // gl's destructor releases the rest
+    gl_ = std::move(gl);
+
+    // Lower priorities first; equal priorities in the order they subscribed.
+    auto handlers = createHandlers_;
+    std::stable_sort(handlers.begin(), handlers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool success = false;
+    for (const auto& entry : handlers) {
+        if (entry.second) entry.second(success);
+    }
+    if (!success) {
+        Finalize();
+        return false;
+    }
+    gl_->ready = true;
+    return true;
+}
+
+bool Device::Ready() const { return gl_ != nullptr && gl_->ready; }
+
+void Device::Finalize() { gl_.reset(); }
+
+void Device::Render(Colour clearColour, const std::function<void()>& draw, Canvas& canvas) {
+    if (!Ready() || !gl_->MakeCurrent()) {
+        SDL_Delay(5);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
+    glViewport(0, 0, gl_->size.width, gl_->size.height);
+    glClearColor(static_cast<float>(RedOf(clearColour)) / 255.0f, static_cast<float>(GreenOf(clearColour)) / 255.0f,
+                 static_cast<float>(BlueOf(clearColour)) / 255.0f, static_cast<float>(AlphaOf(clearColour)) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (draw) draw();
+    gl_->Submit(canvas.Batch());
+    canvas.ClearBatch();
+    gl_->Present();
+}
+
+std::vector<std::uint8_t> Device::ReadBackBuffer() const {
+    std::vector<std::uint8_t> pixels;
+    if (!Ready() || !gl_->MakeCurrent()) return pixels;
+    const IntSize size = gl_->size;
+    pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->framebuffer);
+    glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+void Device::Finish() {
+    if (Ready() && gl_->MakeCurrent()) glFinish();
+}
+
+std::string Device::RendererName() const {
+    if (!Ready() || !gl_->MakeCurrent()) return {};
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name != nullptr ? name : "";
+}
+
+}  // namespace platform

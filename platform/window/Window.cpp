@@ -1,0 +1,187 @@
+#include "platform/window/Window.hpp"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kApplicationName = "Quorvane";
+
+std::int32_t CentreOnAxis(std::int32_t start, std::int32_t available, std::int32_t size) {
+    if (available < size) return 0;
+    // Non-negative surplus: the division rounds down, the odd pixel goes right.
+    const std::int64_t surplus = static_cast<std::int64_t>(available) - size;
+    return static_cast<std::int32_t>(start + surplus / 2);
+}
+
+// The desktop shows the application name in task bars and window lists; these
+// hints only count when set before the video subsystem starts.
+void NameApplication() {
+#ifdef SDL_HINT_APP_NAME
+    SDL_SetHint(SDL_HINT_APP_NAME, kApplicationName);
+#endif
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", kApplicationName);
+}
+
+// One reference on SDL's video subsystem, for the time the object lives.
+class VideoReference {
+public:
+    VideoReference() {
+        NameApplication();
+        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    ~VideoReference() {
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    VideoReference(const VideoReference&) = delete;
+    VideoReference& operator=(const VideoReference&) = delete;
+    bool Started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
+}  // namespace
+
+IntPoint CentreInWorkArea(const WorkArea& area, IntSize outer) {
+    return IntPoint{CentreOnAxis(area.left, area.width, outer.width), CentreOnAxis(area.top, area.height, outer.height)};
+}
+
+Window::Window() = default;
+
+Window::~Window() {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::Create(IntSize clientSize, const std::string& caption) {
+    if (window_ != nullptr) return false;
+    caption_ = caption;
+    if (!videoStarted_) {
+        NameApplication();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        videoStarted_ = true;
+    }
+    // The device asks this drawable for an OpenGL 3.3 core context; the frame
+    // goes through an offscreen buffer, so the drawable needs no depth or stencil.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Not resizable: SDL then asks the window manager for a fixed size, which most
+    // desktops answer by leaving out the maximise button.
+    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               clientSize.width < 1 ? 1 : clientSize.width,
+                               clientSize.height < 1 ? 1 : clientSize.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    return window_ != nullptr;
+}
+
+void Window::Show() {
+    if (window_ != nullptr) SDL_ShowWindow(window_);
+}
+
+void Window::Close() {
+    // The same pair of events the close button produces.
+    if (window_ != nullptr) {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.windowID = SDL_GetWindowID(window_);
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&close);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void Window::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, caption.c_str());
+}
+
+std::string Window::Caption() const {
+    if (window_ != nullptr) return SDL_GetWindowTitle(window_);
+    return caption_;
+}
+
+IntSize Window::ClientSize() const {
+    IntSize size;
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &size.width, &size.height);
+    return size;
+}
+
+Window::Borders Window::FrameBorders() const {
+    Borders b;
+    // Unknown before the window manager has framed the window, and on desktops
+    // that do not tell: the frame then counts as nothing.
+    if (window_ == nullptr || SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) {
+        return Borders{};
+    }
+    return b;
+}
+
+IntSize Window::OuterSize() const {
+    const IntSize client = ClientSize();
+    const Borders b = FrameBorders();
+    return IntSize{client.width + b.left + b.right, client.height + b.top + b.bottom};
+}
+
+void Window::SetPosition(IntPoint outerTopLeft) {
+    if (window_ == nullptr) return;
+    // SDL places the client area; the frame lies above and to the left of it.
+    const Borders b = FrameBorders();
+    SDL_SetWindowPosition(window_, outerTopLeft.x + b.left, outerTopLeft.y + b.top);
+}
+
+IntPoint Window::Position() const {
+    IntPoint p;
+    if (window_ == nullptr) return p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    const Borders b = FrameBorders();
+    return IntPoint{p.x - b.left, p.y - b.top};
+}
+
+WorkArea Window::DesktopWorkArea() const {
+    const auto read = [](int display) {
+        SDL_Rect r{};
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0) return WorkArea{};
+        return WorkArea{r.x, r.y, r.w, r.h};
+    };
+    if (window_ != nullptr) return read(SDL_GetWindowDisplayIndex(window_));
+    VideoReference video;
+    return video.Started() ? read(0) : WorkArea{};
+}
+
+std::uint32_t Window::Id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+
+void ShowMessageBox(const std::string& title, const std::string& text, const Window* parent) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+    // Without a display SDL returns at once with an error; the line above is then
+    // all the user gets.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+                             parent != nullptr ? parent->Handle() : nullptr);
+}
+
+std::filesystem::path ProgramFolder() {
+    namespace fs = std::filesystem;
+    if (char* base = SDL_GetBasePath()) {
+        fs::path folder(base);
+        SDL_free(base);
+        if (!folder.empty()) return folder.parent_path();  // drops the trailing separator
+    }
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error && self.has_parent_path()) return self.parent_path();
+    return fs::current_path(error);
+}
+
+}  // namespace platform

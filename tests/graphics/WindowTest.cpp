@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/Device.hpp"
+#include "platform/window/Window.hpp"
+
+using platform::CentreInWorkArea;
+using platform::WorkArea;
+
+namespace {
+
+TEST(CentreInWorkArea, PlacesTheWindowInTheMiddleOrAtZero) {
+    struct Case {
+        const char* name;
+        WorkArea area;
+        IntSize outer;
+        IntPoint expected;
+    };
+    const Case cases[] = {
+        {"even surplus", {0, 0, 1280, 1024}, {820, 640}, {230, 192}},
+        {"offset work area", {100, 40, 1280, 984}, {820, 640}, {330, 212}},
+        {"odd surplus puts the extra pixel right and below", {10, 20, 821, 641}, {810, 610}, {15, 35}},
+        {"equal size", {50, 60, 810, 610}, {810, 610}, {50, 60}},
+        {"too narrow goes to 0, not to the left edge", {200, 30, 800, 1000}, {810, 610}, {0, 225}},
+        {"too low goes to 0, not to the top edge", {30, 200, 1000, 600}, {810, 610}, {125, 0}},
+        {"too small both ways", {-100, -50, 10, 10}, {810, 610}, {0, 0}},
+        {"negative origin of a second screen", {-1280, 0, 1280, 1024}, {810, 610}, {-1045, 207}},
+        {"empty work area", {0, 0, 0, 0}, {1, 1}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CentreInWorkArea(c.area, c.outer), c.expected) << c.name;
+    }
+}
+
+TEST(ProgramFolder, IsTheFolderOfThisProgram) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    ASSERT_FALSE(error);
+    const auto folder = platform::ProgramFolder();
+    EXPECT_TRUE(std::filesystem::equivalent(folder, self.parent_path(), error)) << folder;
+    EXPECT_EQ(folder.filename(), self.parent_path().filename()) << "no trailing separator";
+}
+
+// These need a display (the test runner provides a virtual one).
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!window_.Create(IntSize{810, 610}, "Happy Birthday Glimmerax!")) {
+            GTEST_SKIP() << "no display: " << SDL_GetError();
+        }
+    }
+    platform::Window window_;
+};
+
+TEST_F(WindowFixture, StartsHiddenFixedInSizeWithAGlDrawable) {
+    EXPECT_EQ(window_.ClientSize(), (IntSize{810, 610}));
+    const IntSize outer = window_.OuterSize();
+    EXPECT_GE(outer.width, 810);
+    EXPECT_GE(outer.height, 610);
+    const Uint32 flags = SDL_GetWindowFlags(window_.Handle());
+    EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+    EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
+    EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_NE(window_.Id(), 0u);
+}
+
+TEST_F(WindowFixture, CaptionCanBeReadAndChanged) {
+    EXPECT_EQ(window_.Caption(), "Happy Birthday Glimmerax!");
+    window_.SetCaption("Quorvane");
+    EXPECT_EQ(window_.Caption(), "Quorvane");
+}
+
+TEST_F(WindowFixture, CentresInTheWorkAreaOfItsDisplay) {
+    const WorkArea area = window_.DesktopWorkArea();
+    ASSERT_GT(area.width, 0);
+    ASSERT_GT(area.height, 0);
+    const IntPoint where = CentreInWorkArea(area, window_.OuterSize());
+    window_.SetPosition(where);
+    EXPECT_EQ(window_.Position(), where);
+}
+
+TEST_F(WindowFixture, CloseAsksTheLoopToEnd) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    window_.Close();
+    bool closed = false;
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) quit = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            event.window.windowID == window_.Id()) {
+            closed = true;
+        }
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(WindowFixture, DeviceRendersIntoTheWindowsContext) {
+    platform::Device device;
+    device.SetWindow(&window_);
+    device.SetSize(713, 609);
+    device.SetVerticalSync(false);
+    device.SubscribeCreate([](bool& success) { success = true; }, 0);
+    ASSERT_TRUE(device.Initialize());
+    window_.Show();
+    platform::Canvas canvas;
+    device.Render(0xFF000000, [&] { canvas.DrawPoint(Point2{700, 2}, 0xFFFFFFFF); }, canvas);
+    const auto pixels = device.ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 713u * 609 * 4);
+    EXPECT_EQ(pixels[(2 * 713 + 700) * 4], 255);
+    EXPECT_EQ(pixels[(2 * 713 + 699) * 4], 0);
+}
+
+}  // namespace
