@@ -26,6 +26,9 @@ void NameApplication() {
     SDL_SetHint(SDL_HINT_APP_NAME, kApplicationName);
 #endif
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", kApplicationName);
+    // Older SDL reads the X11 class from the environment only; a value the user
+    // set there wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kApplicationName, 0);
 }
 
 // One reference on SDL's video subsystem, for the time the object lives.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/graphics/Canvas.hpp"
@@ -44,6 +45,21 @@ TEST(ProgramFolder, IsTheFolderOfThisProgram) {
     const auto folder = platform::ProgramFolder();
     EXPECT_TRUE(std::filesystem::equivalent(folder, self.parent_path(), error)) << folder;
     EXPECT_EQ(folder.filename(), self.parent_path().filename()) << "no trailing separator";
+}
+
+TEST(MessageBox, WithoutADisplayReturnsAndLeavesTheTextOnStderr) {
+    // Take the display away for this process only; SDL opens its own connection
+    // for the box, from these variables, at the time of the call.
+    std::string display = SDL_getenv("DISPLAY") != nullptr ? SDL_getenv("DISPLAY") : "";
+    std::string wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr ? SDL_getenv("WAYLAND_DISPLAY") : "";
+    SDL_setenv("DISPLAY", "", 1);
+    SDL_setenv("WAYLAND_DISPLAY", "", 1);
+    ::testing::internal::CaptureStderr();
+    platform::ShowMessageBox("Quorvane", "Failed to initialize Asphyre device.", nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    SDL_setenv("DISPLAY", display.c_str(), 1);
+    SDL_setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_NE(printed.find("Failed to initialize Asphyre device."), std::string::npos) << printed;
 }
 
 // These need a display (the test runner provides a virtual one).
