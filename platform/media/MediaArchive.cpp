@@ -23,7 +23,10 @@ bool MediaArchive::EnsureOpen() {
     if (archive_ != nullptr) return true;
     if (failed_ || fileName_.empty()) return false;
     int error = 0;
-    archive_ = zip_open(fileName_.string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // No ZIP_CHECKCONS: the build packs media.asdb with `cmake -E tar --format=zip`,
+    // whose streamed entries that check refuses; a damaged entry still fails its
+    // CRC when it is read.
+    archive_ = zip_open(fileName_.string().c_str(), ZIP_RDONLY, &error);
     failed_ = archive_ == nullptr;
     return archive_ != nullptr;
 }
