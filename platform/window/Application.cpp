@@ -11,11 +11,9 @@ namespace {
 constexpr int kIdleWaitMs = 5;
 }
 
-Application::Application() {
-    // The loop and its timers work even where no video is available.
-    const bool events = SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
-    initialized_ = events && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
+// Video is started by the window, which names the application first; the loop
+// and its timers need only events.
+Application::Application() { initialized_ = SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0; }
 
 Application::~Application() { SDL_Quit(); }
 

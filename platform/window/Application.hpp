@@ -18,14 +18,13 @@ namespace platform {
 
 class Application {
 public:
-    // Starts SDL's timer, event and video subsystems.
+    // Starts SDL's timer and event subsystems.
     Application();
     // Stops SDL.
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // False when SDL could not start its video (no display).
     bool Initialized() const { return initialized_; }
 
     // Also given to SDL as the application name (sound servers show it).

@@ -1,0 +1,171 @@
+#include "show/Unit1.hpp"
+
+#include "particles/XParticles.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/Device.hpp"
+#include "platform/graphics/ImageList.hpp"
+#include "platform/media/MediaArchive.hpp"
+#include "platform/window/Application.hpp"
+#include "platform/window/Window.hpp"
+#include "starfield/Starfield.hpp"
+#include "vector/VectorParticles.hpp"
+
+const char* const GreetingLines[4] = {
+    "Happy   Birthday   Glimmerax   -   ",
+    "Launched   on   the   12th   of   May   2015   -   ten   years   young   today   -   ",
+    "From   a   small   idea   to   a   tool   that   people   use   every   day   all   over   the   world   -   ",
+    "Thank   you   all   for   watching   and   stay   tuned   for   something   new...",
+};
+
+std::string JoinedGreeting() {
+    std::string text;
+    for (const char* line : GreetingLines) text += line;
+    return text;
+}
+
+TForm1::TForm1(platform::Application& application, platform::Window& window, MessageHandler showMessage)
+    : application_(application), window_(window), showMessage_(std::move(showMessage)) {
+    if (!showMessage_) {
+        showMessage_ = [this](const std::string& text) {
+            platform::ShowMessageBox(application_.Title(), text, nullptr);
+        };
+    }
+    render_ = [this] { RenderEvent(); };
+    peaktimer.SetEnabled(false);
+    peaktimer.SetHandler([this] { peaktimerTimer(); });
+    application_.AddTimer(peaktimer);
+}
+
+TForm1::~TForm1() {
+    if (created_ && !destroyed_) FormDestroy();
+    application_.RemoveTimer(peaktimer);
+}
+
+void TForm1::FormCreate() {
+    created_ = true;
+
+    // 1. Centre on the desktop's work area; a window larger than the area goes to 0.
+    window_.SetPosition(platform::CentreInWorkArea(window_.DesktopWorkArea(), window_.OuterSize()));
+    // 2.
+    window_.SetCaption(Caption);
+    // 3, 4. Device, canvas and image list (the font list joins them with the font unit).
+    device_ = std::make_unique<platform::Device>();
+    canvas_ = std::make_unique<platform::Canvas>();
+    images_ = std::make_unique<platform::ImageList>();
+    // 5.
+    archive_ = std::make_unique<platform::MediaArchive>(platform::ProgramFolder() / "media.asdb");
+    // 6 to 9.
+    device_->SetWindow(&window_);
+    device_->SetSize(AnimPanel.ClientWidth(), AnimPanel.ClientHeight());
+    device_->SetWindowed(true);
+    device_->SetVerticalSync(false);
+    device_->SubscribeCreate([this](bool& success) { OnDeviceCreate(success); }, 0);
+    // 10. The only failure the start-up reports; the loop then ends without a frame.
+    if (!device_->Initialize()) {
+        deviceFailed_ = true;
+        showMessage_(DeviceFailureText);
+        application_.Terminate();
+        return;
+    }
+    // 11, 12. Results are not examined: a missing image or font shows as nothing drawn.
+    images_->AddImageFromArchive("particles.image", *archive_, true);
+    images_->AddImageFromArchive("font1.image", *archive_, true);
+    FontIndex = LoadGreetingFont();
+    // 13.
+    OpenAudio();
+    // 14. The bouncing emitter; with no drift speed it stays at the panel's centre.
+    BounceX = 0;
+    BounceOffset = 0;
+    BounceLeftward = 0;
+    BounceSpeed = 0;
+    PanelCentre = IntPoint{AnimPanel.ClientWidth() / 2, AnimPanel.ClientHeight() / 2};
+    BounceRight = AnimPanel.ClientWidth();
+    if (BounceSpeed == 0) BounceX = PanelCentre.x;
+    // 15. The scroller starts just beyond the frame's right edge.
+    ScrollStartX = static_cast<float>(AnimPanel.ClientWidth());
+    TextColours = {0xFFC742FE, 0xFF360243};
+    ScrollPos = Point2{static_cast<float>(AnimPanel.ClientWidth()), static_cast<float>(AnimPanel.ClientHeight() - 54)};
+    GreetingText = JoinedGreeting();
+    // 16.
+    MainPhase = 0;
+    LogoAlpha = 255;
+    BounceAlpha = 0;
+    // 17.
+    starField_ = std::make_unique<TStarField>(*canvas_, 400, device_->Width(), device_->Height());
+    starField_->Layer1Alpha = 128;
+    starField_->Layer2Alpha = 192;
+    starField_->Layer3Alpha = 255;
+    // 18.
+    VectorAlpha = 0;
+    ShotAngle = 1.0f;
+    // 19.
+    ShowLogo();
+    // 20.
+    peaktimer.SetInterval(16);
+    peaktimer.SetEnabled(true);
+    // 21 to 23.
+    platform::FrameTimer& timer = application_.Timer();
+    timer.SetOnTimer([this] { TimerEvent(); });
+    timer.SetOnProcess([this] { ProcessEvent(); });
+    timer.SetRate(60.0);
+    timer.SetMaxFrameRate(4000);
+    timer.SetEnabled(true);
+    // 24.
+    FormResize();
+}
+
+void TForm1::OnDeviceCreate(bool& success) { success = true; }
+
+void TForm1::FormResize() {
+    const IntSize client = window_.ClientSize();
+    AnimPanel.SetSize(client.width, client.height);
+}
+
+void TForm1::TimerEvent() {
+    ++framesDrawn_;
+    device_->Render(0x00000000, render_, *canvas_);
+    application_.Timer().Process();
+}
+
+void TForm1::ProcessEvent() { starField_->Move(1); }
+
+void TForm1::RenderEvent() { starField_->Render(); }
+
+void TForm1::peaktimerTimer() {}
+
+void TForm1::btnexitClick() { window_.Close(); }
+
+void TForm1::FormDestroy() {
+    destroyed_ = true;
+    // 1.
+    platform::FrameTimer& timer = application_.Timer();
+    timer.SetEnabled(false);
+    // The loop may run on after the form; its events must not reach it.
+    timer.SetOnTimer(nullptr);
+    timer.SetOnProcess(nullptr);
+    peaktimer.SetEnabled(false);
+    // 2.
+    LogoSystem.reset();
+    TitleSystem.reset();
+    BounceSystem.reset();
+    RocketSystem.reset();
+    BurstSystem.reset();
+    VectorEngine.reset();
+    // 3. The star field (the font list goes with it once the font unit is wired).
+    starField_.reset();
+    // 4.
+    archive_.reset();
+    images_.reset();
+    canvas_.reset();
+    device_.reset();
+    // 5.
+    CloseAudio();
+}
+
+void TForm1::OpenAudio() {}
+
+std::int32_t TForm1::LoadGreetingFont() { return -1; }
+
+void TForm1::ShowLogo() {}
+
+void TForm1::CloseAudio() {}

@@ -1,0 +1,140 @@
+#pragma once
+// The show's one form: start-up, the frame loop's two events, and tear-down.
+//
+// The form owns its rendering objects (device, canvas, image list, media
+// archive), the star field and the scene objects, and releases them in
+// FormDestroy's order. The window and the application (with the process-wide
+// frame timer) are handed in and outlive the form.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Types.hpp"
+#include "platform/window/Panel.hpp"
+#include "platform/window/WindowTimer.hpp"
+
+namespace platform {
+class Application;
+class Canvas;
+class Device;
+class ImageList;
+class MediaArchive;
+class Window;
+}  // namespace platform
+
+class TStarField;
+class TXParticleSystem;
+class TVectorParticleEngine;
+
+// The greeting that scrolls along the bottom: four lines drawn as one, words
+// three blanks apart.
+extern const char* const GreetingLines[4];
+std::string JoinedGreeting();
+
+class TForm1 {
+public:
+    static constexpr IntSize DesignClientSize{810, 610};
+    static constexpr const char* Caption = "Happy Birthday Glimmerax!";
+    static constexpr const char* DeviceFailureText = "Failed to initialize Asphyre device.";
+
+    // Shows a modal message; by default a message box titled with the application title.
+    using MessageHandler = std::function<void(const std::string& text)>;
+
+    TForm1(platform::Application& application, platform::Window& window, MessageHandler showMessage = {});
+    // Runs FormDestroy when it has not run yet.
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    void FormCreate();
+    void FormDestroy();
+    void FormResize();
+    // The device's creation event: reports success and creates nothing.
+    void OnDeviceCreate(bool& success);
+    // One frame: render into the panel's window, then run the ticks due.
+    void TimerEvent();
+    // One tick of the show.
+    void ProcessEvent();
+    // Draws one frame's content; called by the device inside TimerEvent.
+    void RenderEvent();
+    // The 16 ms peak meter's handler.
+    void peaktimerTimer();
+    // Closes the window, which ends the application.
+    void btnexitClick();
+
+    // True when FormCreate stopped because the device did not initialise.
+    bool DeviceFailed() const { return deviceFailed_; }
+    // Frames drawn so far (TimerEvent calls).
+    std::uint64_t FramesDrawn() const { return framesDrawn_; }
+
+    // Rendering objects; null before FormCreate and after FormDestroy.
+    platform::Device* Device() const { return device_.get(); }
+    platform::Canvas* Canvas() const { return canvas_.get(); }
+    platform::ImageList* Images() const { return images_.get(); }
+    platform::MediaArchive* Archive() const { return archive_.get(); }
+    TStarField* StarField() const { return starField_.get(); }
+
+    // --- the show's state
+    std::int32_t TickCount = 0;
+    std::int32_t MainPhase = 0;
+    std::int32_t LogoAlpha = 0;
+    std::int32_t BounceAlpha = 0;
+    std::int32_t VectorAlpha = 0;
+    std::int32_t LogoTop = 0;
+    std::int32_t BounceX = 0;
+    std::int32_t BounceOffset = 0;
+    std::int32_t BounceLeftward = 0;  // 0 right, 1 left
+    std::int32_t BounceSpeed = 0;
+    IntPoint PanelCentre{};
+    std::int32_t BounceRight = 0;
+    Point2 ScrollPos{};
+    float ScrollStartX = 0.0f;
+    std::string GreetingText;
+    std::array<Colour, 2> TextColours{};  // top, bottom
+    std::int32_t FontIndex = -1;
+    Point2 RocketPos{};
+    float ShotX = 0.0f;
+    float ShotEndX = 0.0f;
+    float ShotAngle = 0.0f;
+
+    std::unique_ptr<TXParticleSystem> LogoSystem;
+    std::unique_ptr<TXParticleSystem> TitleSystem;
+    std::unique_ptr<TXParticleSystem> BounceSystem;
+    std::unique_ptr<TXParticleSystem> RocketSystem;
+    std::unique_ptr<TXParticleSystem> BurstSystem;
+    std::unique_ptr<TVectorParticleEngine> VectorEngine;
+
+    // Receives every rendered frame; its design size until FormResize.
+    platform::Panel AnimPanel{713, 609};
+    platform::WindowTimer peaktimer;
+
+private:
+    // Hooks that the audio, font and scene units fill in; each does nothing yet.
+    // Opens the sound output and its equaliser bands.
+    void OpenAudio();
+    // Loads "media.asdb | font1.xml" on the image "font1.image" into the font
+    // list; the font list is not wired yet, so the index stays -1.
+    std::int32_t LoadGreetingFont();
+    // Starts the music and builds the particle systems, the vector engine and the picture.
+    void ShowLogo();
+    // Closes the sound output; safe when it never opened.
+    void CloseAudio();
+
+    platform::Application& application_;
+    platform::Window& window_;
+    MessageHandler showMessage_;
+    std::function<void()> render_;
+
+    std::unique_ptr<platform::Device> device_;
+    std::unique_ptr<platform::Canvas> canvas_;
+    std::unique_ptr<platform::ImageList> images_;
+    std::unique_ptr<platform::MediaArchive> archive_;
+    std::unique_ptr<TStarField> starField_;
+
+    bool created_ = false;
+    bool destroyed_ = false;
+    bool deviceFailed_ = false;
+    std::uint64_t framesDrawn_ = 0;
+};
