@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,12 @@ int main(int argc, char** argv) {
     if (!RenderText(text)) return 1;
     const std::vector<std::uint8_t> bmp = EncodeBmp(FitToBounds(text));
     const std::filesystem::path file = std::filesystem::path(argv[1]) / "logo.bmp";
+    // An unchanged bitmap is left untouched, so the program that embeds it is not rebuilt.
+    {
+        std::ifstream old(file, std::ios::binary);
+        const std::vector<std::uint8_t> previous((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+        if (previous == bmp) return 0;
+    }
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
     out.close();
