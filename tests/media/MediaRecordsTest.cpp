@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Bitmap.hpp"
@@ -143,6 +144,21 @@ TEST(FontRecordsTest, ShowLoadsTheFontFromThePackedArchive) {
     EXPECT_GT(fonts.FontAt(index)->MeasureText(U"Happy   Birthday   Glimmerax"), 300);
     std::vector<std::uint8_t> bytes;
     EXPECT_FALSE(archive.ReadRecord("logo.bmp", bytes)) << "the logo is compiled in, not packed";
+}
+
+TEST(ShotImageTest, OnePictureOnATransparentBackground) {
+    const platform::DecodedPng png = DecodeStaged("shot.image");
+    ASSERT_FALSE(png.rgba.empty());
+    EXPECT_GE(png.size.width, 256);
+    EXPECT_LE(png.size.width, 320);
+    EXPECT_EQ(png.patternSize, png.size) << "one pattern, no pattern-size chunk";
+    const int w = png.size.width, h = png.size.height;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+        EXPECT_EQ(AlphaAt(png, x, y), 0) << x << "," << y;
+    int opaque = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) opaque += AlphaAt(png, x, y) == 255 ? 1 : 0;
+    EXPECT_GT(opaque, w * h / 4) << "the picture fills a good part of its square";
 }
 
 struct BmpFacts {
