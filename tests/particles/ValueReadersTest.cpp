@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "ParticleTestSupport.hpp"
+#include "particles/XMLUtils.hpp"
+
+namespace {
+
+TEST(XMLUtils, IntegerSyntax) {
+    const struct {
+        const char* text;
+        bool accepted;
+        std::int32_t value;
+    } cases[] = {
+        {"0", true, 0},
+        {"30", true, 30},
+        {"  -12", true, -12},
+        {"\t+7", true, 7},
+        {"007", true, 7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"4294901760", false, 0},  // opaque red in decimal: beyond the decimal range
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"$FF", true, 255},
+        {"xff", true, 255},
+        {"Xff", true, 255},
+        {"0x1F", true, 31},
+        {"0X1f", true, 31},
+        {"$FFFF0000", true, static_cast<std::int32_t>(0xFFFF0000u)},
+        {"0xFFFFFFFF", true, -1},
+        {"$100000000", false, 0},
+        {"$00000000FF", true, 255},  // leading zeros do not count against the range
+        {"-$10", true, -16},
+        {"30.0", false, 0},
+        {"12.5", false, 0},
+        {"30 ", false, 0},  // nothing after the digits
+        {"3O", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"$G", false, 0},
+        {"--1", false, 0},
+        {"1e3", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int32_t value = 12345;
+        EXPECT_EQ(TryReadInteger(c.text, value), c.accepted) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.accepted ? c.value : 12345) << '"' << c.text << '"';
+        EXPECT_EQ(ReadInteger(c.text, -9), c.accepted ? c.value : -9) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(ReadColour("$FFFF0000"), 0xFFFF0000u);
+    EXPECT_EQ(ReadColour("0xFFFF0000"), 0xFFFF0000u);
+    EXPECT_EQ(ReadColour("4294901760"), 0u);
+    EXPECT_EQ(ReadColour("-65536"), 0xFFFF0000u);  // a negative decimal reaches the high alpha values
+}
+
+TEST(XMLUtils, FloatSyntaxWhateverTheLocale) {
+    // A locale with a decimal comma, where one is installed, must not change anything.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+
+    const struct {
+        const char* text;
+        bool accepted;
+        float value;
+    } cases[] = {
+        {"1.5", true, 1.5f},
+        {"-0.25", true, -0.25f},
+        {"+2", true, 2.0f},
+        {"  3.0  ", true, 3.0f},
+        {".5", true, 0.5f},
+        {"5.", true, 5.0f},
+        {"1e3", true, 1000.0f},
+        {"2.5E-1", true, 0.25f},
+        {"3.4e38", true, 3.4e38f},
+        {"1e-50", true, 0.0f},  // below the float range: becomes 0
+        {"1e39", false, 0},    // beyond the float range
+        {"-1e39", false, 0},
+        {"1e400", false, 0},
+        {"1,5", false, 0},
+        {"inf", false, 0},
+        {"-infinity", false, 0},
+        {"nan", false, 0},
+        {"NaN", false, 0},
+        {"0x10", false, 0},
+        {"1.5x", false, 0},
+        {"1e", false, 0},
+        {"--1", false, 0},
+        {"", false, 0},
+        {".", false, 0},
+    };
+    for (const auto& c : cases) {
+        float value = 77.0f;
+        EXPECT_EQ(TryReadFloat(c.text, value), c.accepted) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.accepted ? c.value : 77.0f) << '"' << c.text << '"';
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(XMLUtils, AnglesBooleansAndEffects) {
+    EXPECT_EQ(ReadAngle("90"), static_cast<float>(std::numbers::pi_v<long double> / 2));
+    EXPECT_EQ(ReadAngle("180"), static_cast<float>(std::numbers::pi_v<long double>));
+    EXPECT_EQ(ReadAngle("-45"), static_cast<float>(-std::numbers::pi_v<long double> / 4));
+    EXPECT_EQ(ReadAngle("ninety"), 0.0f);
+    EXPECT_EQ(ReadAngle(""), 0.0f);
+
+    for (const char* yes : {"true", "TRUE", "True", "yes", "YES", "yEs"}) EXPECT_TRUE(ReadBoolean(yes)) << yes;
+    for (const char* no : {"", "false", "no", "1", " true", "true ", "y"}) EXPECT_FALSE(ReadBoolean(no)) << no;
+
+    const struct {
+        const char* word;
+        DrawEffect effect;
+    } effects[] = {{"fxuadd", EffectAdd},           {"FXUADD", EffectAdd},   {"fxushadow", EffectShadow},
+                   {"FxuMultiply", EffectMultiply}, {"fxublend", EffectBlend}, {"", EffectBlend},
+                   {"add", EffectBlend}};
+    for (const auto& e : effects) EXPECT_EQ(ReadDrawEffect(e.word), e.effect) << e.word;
+}
+
+TEST(XMLUtils, PointsFallBackPerCoordinate) {
+    const auto root = qvtest::Xml(R"(<r><both x="2.5" y="-1"/><onlyx x="4"/><bad x="four" y="3"/><none/></r>)");
+    const Point2 d{7.0f, 8.0f};
+    const struct {
+        const char* element;
+        Point2 withDefault;
+        Point2 orZero;
+    } cases[] = {
+        {"both", {2.5f, -1.0f}, {2.5f, -1.0f}},
+        {"onlyx", {4.0f, 8.0f}, {4.0f, 0.0f}},
+        {"bad", {7.0f, 3.0f}, {0.0f, 3.0f}},
+        {"none", {7.0f, 8.0f}, {0.0f, 0.0f}},
+        {"missing", {7.0f, 8.0f}, {0.0f, 0.0f}},  // no element at all
+    };
+    for (const auto& c : cases) {
+        const platform::XmlNode* e = platform::ChildNode(root.get(), c.element);
+        EXPECT_EQ(ReadPoint2(e, d), c.withDefault) << c.element;
+        EXPECT_EQ(ReadPoint2OrZero(e), c.orZero) << c.element;
+    }
+}
+
+}  // namespace
