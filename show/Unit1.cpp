@@ -3,6 +3,7 @@
 #include "particles/XParticles.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
+#include "platform/graphics/FontList.hpp"
 #include "platform/graphics/ImageList.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Application.hpp"
@@ -48,10 +49,11 @@ void TForm1::FormCreate() {
     window_.SetPosition(platform::CentreInWorkArea(window_.DesktopWorkArea(), window_.OuterSize()));
     // 2.
     window_.SetCaption(Caption);
-    // 3, 4. Device, canvas and image list (the font list joins them with the font unit).
+    // 3, 4.
     device_ = std::make_unique<platform::Device>();
     canvas_ = std::make_unique<platform::Canvas>();
     images_ = std::make_unique<platform::ImageList>();
+    fonts_ = std::make_unique<platform::FontList>(*images_, *canvas_, platform::ProgramFolder());
     // 5.
     archive_ = std::make_unique<platform::MediaArchive>(platform::ProgramFolder() / "media.asdb");
     // 6 to 9.
@@ -70,7 +72,7 @@ void TForm1::FormCreate() {
     // 11, 12. Results are not examined: a missing image or font shows as nothing drawn.
     images_->AddImageFromArchive("particles.image", *archive_, true);
     images_->AddImageFromArchive("font1.image", *archive_, true);
-    FontIndex = LoadGreetingFont();
+    FontIndex = fonts_->LoadFont("media.asdb | font1.xml", "font1.image");
     // 13.
     OpenAudio();
     // 14. The bouncing emitter; with no drift speed it stays at the panel's centre.
@@ -151,8 +153,9 @@ void TForm1::FormDestroy() {
     RocketSystem.reset();
     BurstSystem.reset();
     VectorEngine.reset();
-    // 3. The star field (the font list goes with it once the font unit is wired).
+    // 3.
     starField_.reset();
+    fonts_.reset();
     // 4.
     archive_.reset();
     images_.reset();
@@ -163,8 +166,6 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::OpenAudio() {}
-
-std::int32_t TForm1::LoadGreetingFont() { return -1; }
 
 void TForm1::ShowLogo() {}
 

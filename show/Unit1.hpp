@@ -19,6 +19,7 @@ namespace platform {
 class Application;
 class Canvas;
 class Device;
+class FontList;
 class ImageList;
 class MediaArchive;
 class Window;
@@ -73,6 +74,7 @@ public:
     platform::Device* Device() const { return device_.get(); }
     platform::Canvas* Canvas() const { return canvas_.get(); }
     platform::ImageList* Images() const { return images_.get(); }
+    platform::FontList* Fonts() const { return fonts_.get(); }
     platform::MediaArchive* Archive() const { return archive_.get(); }
     TStarField* StarField() const { return starField_.get(); }
 
@@ -111,12 +113,9 @@ public:
     platform::WindowTimer peaktimer;
 
 private:
-    // Hooks that the audio, font and scene units fill in; each does nothing yet.
+    // Hooks that the audio and scene units fill in; each does nothing yet.
     // Opens the sound output and its equaliser bands.
     void OpenAudio();
-    // Loads "media.asdb | font1.xml" on the image "font1.image" into the font
-    // list; the font list is not wired yet, so the index stays -1.
-    std::int32_t LoadGreetingFont();
     // Starts the music and builds the particle systems, the vector engine and the picture.
     void ShowLogo();
     // Closes the sound output; safe when it never opened.
@@ -130,6 +129,7 @@ private:
     std::unique_ptr<platform::Device> device_;
     std::unique_ptr<platform::Canvas> canvas_;
     std::unique_ptr<platform::ImageList> images_;
+    std::unique_ptr<platform::FontList> fonts_;
     std::unique_ptr<platform::MediaArchive> archive_;
     std::unique_ptr<TStarField> starField_;
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/Random.hpp"
 #include "platform/graphics/Device.hpp"
+#include "platform/graphics/FontList.hpp"
 #include "platform/graphics/ImageList.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Application.hpp"
@@ -75,6 +76,8 @@ TEST_F(FormFixture, StartUpSetsTheShowStateAndStartsTheTimers) {
     EXPECT_EQ(form->Archive()->FileName(), platform::ProgramFolder() / "media.asdb");
     EXPECT_NE(form->Images()->FindImage("particles.image"), nullptr);
     EXPECT_NE(form->Images()->FindImage("font1.image"), nullptr);
+    EXPECT_EQ(form->FontIndex, 0);
+    EXPECT_NE(form->Fonts()->FontAt(form->FontIndex), nullptr);
 
     // Values read from the panel at its design size, before FormResize.
     EXPECT_EQ(form->PanelCentre, (IntPoint{356, 304}));
@@ -165,6 +168,7 @@ TEST_F(FormFixture, DestroyReleasesEverythingAndStopsTheFrames) {
     EXPECT_EQ(form->Device(), nullptr);
     EXPECT_EQ(form->Canvas(), nullptr);
     EXPECT_EQ(form->Images(), nullptr);
+    EXPECT_EQ(form->Fonts(), nullptr);
     EXPECT_EQ(form->Archive(), nullptr);
     EXPECT_EQ(form->StarField(), nullptr);
     const std::uint64_t frames = form->FramesDrawn();
