@@ -6,8 +6,8 @@
 //
 // With a window the context belongs to the window's drawable; without one the
 // device renders offscreen through EGL (no display server needed), which tests
-// and recorders use. Size and the creation event work without a GPU, so objects
-// that only read the device size can be tested headless.
+// and recorders use. The size works without a GPU, so objects that only read the
+// device size can be tested headless.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,16 +28,21 @@ public:
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
+    // The window must outlive the device's context (Finalize, or destruction).
     void SetWindow(Window* window) { window_ = window; }
-    // Each value below 1 becomes 1.
+    // Each value below 1 becomes 1. Read by Initialize; the back buffer keeps
+    // its size until the next Initialize.
     void SetSize(std::int32_t width, std::int32_t height);
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
+    // Only windowed rendering exists; the flag is kept for the caller's sake.
     void SetWindowed(bool windowed) { windowed_ = windowed; }
+    bool Windowed() const { return windowed_; }
     void SetVerticalSync(bool on) { verticalSync_ = on; }
 
-    // Subscribers run in priority order on a successful initialisation; each gets
-    // the success flag, which starts false, and may set it.
+    // Subscribers run once the context and back buffer exist, lowest priority
+    // first (equal priorities in subscription order); each gets the success flag,
+    // which starts false, and may set it.
     using CreateHandler = std::function<void(bool& success)>;
     void SubscribeCreate(CreateHandler handler, int priority);
 
