@@ -1,9 +1,9 @@
 #include "platform/audio/AudioDecoder.hpp"
 
-#include <SDL.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -159,7 +159,6 @@ sf_count_t VioTell(void* user) { return static_cast<ByteSource*>(user)->Tell(); 
 class SampledDecoder final : public AudioDecoder {
 public:
     ~SampledDecoder() override {
-        if (resampler_) SDL_FreeAudioStream(resampler_);
         if (file_) sf_close(file_);
     }
 
@@ -172,16 +171,16 @@ public:
         if (info.channels <= 0 || info.samplerate <= 0) return false;
         channels_ = info.channels;
         chunk_.resize(kChunkFrames * static_cast<std::size_t>(channels_));
-        stereo_.resize(kChunkFrames * 2);
-        if (info.samplerate != sampleRate) {
-            resampler_ = SDL_NewAudioStream(AUDIO_F32SYS, 2, info.samplerate, AUDIO_F32SYS, 2, sampleRate);
-            if (!resampler_) return false;
-        }
+        resampling_ = info.samplerate != sampleRate;
+        step_ = static_cast<double>(info.samplerate) / sampleRate;
+        // The interpolation looks one frame back: the file starts after one silent frame.
+        frames_.assign(2, 0.0f);
+        base_ = -1;
         return true;
     }
 
     std::size_t Read(float* out, std::size_t frames) override {
-        if (!resampler_) {
+        if (!resampling_) {
             std::size_t done = 0;
             while (done < frames) {
                 const std::size_t got = ReadStereo(out + 2 * done, std::min(frames - done, kChunkFrames));
@@ -190,21 +189,23 @@ public:
             }
             return done;
         }
-        const int wanted = static_cast<int>(frames * 2 * sizeof(float));
-        while (!ended_ && SDL_AudioStreamAvailable(resampler_) < wanted) {
-            const std::size_t got = ReadStereo(stereo_.data(), kChunkFrames);
-            if (got == 0) {
-                SDL_AudioStreamFlush(resampler_);
-                ended_ = true;
-                break;
+        // Four-point cubic (Catmull-Rom) interpolation between the file's frames.
+        std::size_t done = 0;
+        while (done < frames) {
+            const auto at = static_cast<std::int64_t>(std::floor(position_));
+            if (ended_ && at >= end_) break;
+            if (!Ensure(at + 2)) continue;
+            const double t = position_ - static_cast<double>(at);
+            for (int c = 0; c < 2; ++c) {
+                const double p0 = Frame(at - 1, c), p1 = Frame(at, c), p2 = Frame(at + 1, c), p3 = Frame(at + 2, c);
+                const double v = p1 + 0.5 * t * (p2 - p0 + t * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 +
+                                                                  t * (3.0 * (p1 - p2) + p3 - p0)));
+                out[2 * done + static_cast<std::size_t>(c)] = static_cast<float>(v);
             }
-            if (SDL_AudioStreamPut(resampler_, stereo_.data(), static_cast<int>(got * 2 * sizeof(float))) != 0) {
-                ended_ = true;
-                break;
-            }
+            ++done;
+            position_ += step_;
         }
-        const int bytes = SDL_AudioStreamGet(resampler_, out, wanted);
-        return bytes > 0 ? static_cast<std::size_t>(bytes) / (2 * sizeof(float)) : 0;
+        return done;
     }
     bool IsModule() const override { return false; }
 
@@ -225,13 +226,48 @@ private:
         return n;
     }
 
+    // Makes frame `last` available (or learns that the file ended). False when
+    // it read more and the caller should look again.
+    bool Ensure(std::int64_t last) {
+        const auto held = static_cast<std::int64_t>(frames_.size() / 2);
+        if (ended_ || last < base_ + held) return true;
+        // Drop what the interpolation no longer needs, then read another chunk.
+        const auto keep = static_cast<std::int64_t>(std::floor(position_)) - 1;
+        if (keep > base_) {
+            const auto drop = static_cast<std::size_t>(std::min(keep - base_, held));
+            frames_.erase(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(2 * drop));
+            base_ += static_cast<std::int64_t>(drop);
+        }
+        const std::size_t old = frames_.size();
+        frames_.resize(old + 2 * kChunkFrames);
+        const std::size_t got = ReadStereo(frames_.data() + old, kChunkFrames);
+        frames_.resize(old + 2 * got);
+        if (got == 0) {
+            ended_ = true;
+            end_ = base_ + static_cast<std::int64_t>(frames_.size() / 2);
+            return true;
+        }
+        return false;
+    }
+
+    double Frame(std::int64_t index, int channel) const {
+        const std::int64_t i = index - base_;
+        if (i < 0 || 2 * i >= static_cast<std::int64_t>(frames_.size())) return 0.0;  // before the start or past the end
+        return frames_[static_cast<std::size_t>(2 * i + channel)];
+    }
+
     std::unique_ptr<ByteSource> source_;
     SNDFILE* file_ = nullptr;
-    SDL_AudioStream* resampler_ = nullptr;
     int channels_ = 0;
-    bool ended_ = false;
     std::vector<float> chunk_;
-    std::vector<float> stereo_;
+
+    bool resampling_ = false;
+    double step_ = 1.0;      // file frames per output frame
+    double position_ = 0.0;  // in file frames
+    std::vector<float> frames_;  // stereo file frames from base_ on
+    std::int64_t base_ = 0;
+    bool ended_ = false;
+    std::int64_t end_ = 0;  // one past the file's last frame, once known
 };
 
 bool LooksLikeModule(const void* header, std::size_t headerSize, std::uint64_t fileSize) {
