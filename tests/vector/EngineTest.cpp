@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,10 +46,9 @@ std::string Record(const std::vector<std::string>& pointLines) {
     return text;
 }
 
+// The content must outlive zip_close, which reads it.
 void AddRecord(zip_t* z, const std::string& name, const std::string& content) {
-    void* copy = std::malloc(content.size() + 1);
-    std::memcpy(copy, content.data(), content.size());
-    zip_source_t* source = zip_source_buffer(z, copy, content.size(), 1);
+    zip_source_t* source = zip_source_buffer(z, content.data(), content.size(), 0);
     ASSERT_NE(source, nullptr);
     ASSERT_GE(zip_file_add(z, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0) << name;
 }
