@@ -128,8 +128,8 @@ inline float Lattice(int x, int y, std::uint32_t seed) {
 inline float ValueNoise(float x, float y, std::uint32_t seed) {
     const float fx = std::floor(x);
     const float fy = std::floor(y);
-    const int ix = static_cast<int>(fx);
-    const int iy = static_cast<int>(fy);
+    const int ix = SaturateToInt32(fx);
+    const int iy = SaturateToInt32(fy);
     const float tx = SmoothStep(0.0f, 1.0f, x - fx);
     const float ty = SmoothStep(0.0f, 1.0f, y - fy);
     const float top = Mix(Lattice(ix, iy, seed), Lattice(ix + 1, iy, seed), tx);

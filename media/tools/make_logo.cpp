@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Numeric.hpp"
+
 namespace {
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -103,8 +105,8 @@ Bits FitToBounds(const Grey& text) {
             double sum = 0;
             for (int j = 0; j < kSubsamples; ++j)
                 for (int i = 0; i < kSubsamples; ++i) {
-                    const int x = x0 + static_cast<int>((tx + (i + 0.5) / kSubsamples) * sx);
-                    const int y = y0 + static_cast<int>((ty + (j + 0.5) / kSubsamples) * sy);
+                    const int x = x0 + SaturateToInt32((tx + (i + 0.5) / kSubsamples) * sx);
+                    const int y = y0 + SaturateToInt32((ty + (j + 0.5) / kSubsamples) * sy);
                     sum += text.At(std::min(x, x1), std::min(y, y1));
                 }
             coverage[kTop + ty][kLeft + tx] = sum / (kSubsamples * kSubsamples * 255.0);

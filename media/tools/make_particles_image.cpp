@@ -164,13 +164,13 @@ int main(int argc, char** argv) {
     const Rgb white{1, 1, 1};
 
     const auto place = [&](int pattern, const Shader& alpha, const std::function<Rgb(float, float)>& colour) {
-        const float ox = static_cast<float>((pattern % kColumns) * kPattern);
-        const float oy = static_cast<float>((pattern / kColumns) * kPattern);
+        const int ox = (pattern % kColumns) * kPattern;
+        const int oy = (pattern / kColumns) * kPattern;
         for (int y = 0; y < kPattern; ++y)
             for (int x = 0; x < kPattern; ++x) {
                 const float px = x + 0.5f, py = y + 0.5f;
                 const float a = alpha(px, py) * BorderWindow(px, py);
-                picture.Over(static_cast<int>(ox) + x, static_cast<int>(oy) + y, colour(px, py), a);
+                picture.Over(ox + x, oy + y, colour(px, py), a);
             }
     };
     const auto plain = [&](float, float) { return white; };

@@ -90,7 +90,7 @@ void DrawTier(raster::Picture& p, const Tier& t, float dripPeriod, float dripPha
             const float nearest = std::round(u);
             const float d = std::fabs(u - nearest) * dripPeriod;
             const float halfWidth = 0.3f * dripPeriod;
-            const float length = 7.0f + 9.0f * raster::Lattice(static_cast<int>(nearest), 7, 3u);
+            const float length = 7.0f + 9.0f * raster::Lattice(SaturateToInt32(nearest), 7, 3u);
             float drip = 4.0f;
             if (d < halfWidth) {
                 // A straight run ending in a half disc of radius halfWidth.
