@@ -16,10 +16,12 @@ int main(int, char**) {
     int status = 0;
     {
         TForm1 form(application, window);
+        application.SetResizeHandler([&form] { form.FormResize(); });
         form.FormCreate();
         window.Show();
         application.Run();
         form.FormDestroy();
+        application.SetResizeHandler(nullptr);
         // A device that did not start ends the program as a failure.
         if (form.DeviceFailed()) status = 1;
     }

@@ -183,12 +183,17 @@ std::vector<std::uint8_t> Grab(Display* display, Window window, int width, int h
     return rgba;
 }
 
+// Windows of other clients come and go while the tree is walked; a request on one
+// that has just gone is not an error of the test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 struct DisplayFixture : testing::Test {
     Display* display = nullptr;
     void SetUp() override {
         ASSERT_TRUE(fs::exists(platform::ProgramFolder() / "quorvane")) << "build the show first";
         display = XOpenDisplay(nullptr);
         if (display == nullptr) GTEST_SKIP() << "no X display";
+        XSetErrorHandler(IgnoreXError);
     }
     void TearDown() override {
         if (display != nullptr) XCloseDisplay(display);
