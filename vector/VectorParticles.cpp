@@ -177,28 +177,36 @@ TVectorPoint ProjectPoint(const TVectorPoint& p, const TProjectionView& v) {
 }
 
 void SortIndicesByDepth(std::span<std::int32_t> order, std::span<const TVectorPoint> projected,
-                        std::span<TSortRange> stack) {
-    if (order.size() < 2) return;
-    const auto depth = [&](std::int32_t k) { return projected[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].Z; };
+                        std::span<double> keys, std::span<TSortRange> stack) {
+    const std::size_t n = order.size();
+    if (n < 2) return;
+    // The depths in draw order, side by side: the partition scans then run over
+    // contiguous memory, which on a nearly sorted order is most of the work. Keys
+    // and indices are swapped together, so the comparisons and swaps are the ones
+    // the plain definition makes.
+    for (std::size_t k = 0; k < n; ++k) keys[k] = projected[static_cast<std::size_t>(order[k])].Z;
+    double* const d = keys.data();
+    std::int32_t* const o = order.data();
 
     std::size_t pending = 0;
-    stack[pending++] = {0, static_cast<std::int32_t>(order.size()) - 1};
+    stack[pending++] = {0, static_cast<std::int32_t>(n) - 1};
     while (pending > 0) {
         auto [L, R] = stack[--pending];
         for (;;) {
             std::int32_t i = L;
             std::int32_t j = R;
-            const double p = depth(L + (R - L) / 2);
+            const double p = d[L + (R - L) / 2];  // (L + R) div 2, taken before any swap
             do {
-                while (depth(i) > p) ++i;
-                while (depth(j) < p) --j;
+                while (d[i] > p) ++i;
+                while (d[j] < p) --j;
                 if (i <= j) {
-                    std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+                    std::swap(d[i], d[j]);
+                    std::swap(o[i], o[j]);
                     ++i;
                     --j;
                 }
             } while (i <= j);
-            // Left part now, right part after it: the recursion's order of swaps.
+            // Left part now, right part after it, as the recursion would do them.
             const bool left = L < j;
             const bool right = i < R;
             if (left && right) stack[pending++] = {i, R};
@@ -301,7 +309,8 @@ void TVectorParticleEngine::Project() {
 
 void TVectorParticleEngine::SortByDepth() {
     if (PointCount <= 1) return;
-    SortIndicesByDepth(std::span(DrawOrder).first(static_cast<std::size_t>(PointCount)), Projected, sortStack_);
+    SortIndicesByDepth(std::span(DrawOrder).first(static_cast<std::size_t>(PointCount)), Projected, sortKeys_,
+                       sortStack_);
 }
 
 void TVectorParticleEngine::Render() {

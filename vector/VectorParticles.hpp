@@ -115,12 +115,13 @@ struct TSortRange {
 // finished before the right one. Equal depths move exactly as that recursion moves
 // them, but pending right parts wait on `stack` instead of the call stack; it needs
 // order.size() / 2 + 1 entries (pending ranges are disjoint and at least two long).
+// `keys` is scratch of order.size() entries.
 void SortIndicesByDepth(std::span<std::int32_t> order, std::span<const TVectorPoint> projected,
-                        std::span<TSortRange> stack);
+                        std::span<double> keys, std::span<TSortRange> stack);
 
 // ---- The engine -----------------------------------------------------------
 
-// About 700 KB of fixed tables live inside the object: create it on the heap.
+// About 800 KB of fixed tables live inside the object: create it on the heap.
 class TVectorParticleEngine {
 public:
     static constexpr std::int32_t MaxPoints = 10001;  // working entries, indices 0 .. 10000
@@ -184,5 +185,6 @@ public:
 
 private:
     const platform::Panel& panel_;
+    std::array<double, MaxPoints> sortKeys_{};
     std::array<TSortRange, MaxPoints / 2 + 1> sortStack_{};
 };

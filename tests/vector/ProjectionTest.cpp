@@ -75,7 +75,8 @@ std::vector<std::int32_t> SortedOrder(const std::vector<double>& depths, std::ve
         for (std::size_t i = 0; i < depths.size(); ++i) order.push_back(static_cast<std::int32_t>(i));
     }
     std::vector<TSortRange> stack(order.size() / 2 + 1);
-    SortIndicesByDepth(order, projected, stack);
+    std::vector<double> keys(order.size());
+    SortIndicesByDepth(order, projected, keys, stack);
     return order;
 }
 
