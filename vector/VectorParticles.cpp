@@ -264,7 +264,9 @@ void TVectorParticleEngine::SelectModel(std::int32_t index) {
     if (index < 0 || index >= ModelCount) return;
     const TVectorParticleObject& model = Models[static_cast<std::size_t>(index)];
     CurrentModel = index;
-    PointCount = std::clamp(model.PointCount, 0, MaxPoints);
+    // Never more than the working arrays hold, nor than the model really has.
+    PointCount = std::min({std::max(model.PointCount, 0), MaxPoints,
+                           static_cast<std::int32_t>(std::min<std::size_t>(model.Points.size(), MaxPoints))});
     for (std::int32_t i = 0; i < PointCount; ++i) {
         Points[static_cast<std::size_t>(i)] = model.Points[static_cast<std::size_t>(i)];
         DrawOrder[static_cast<std::size_t>(i)] = i;
