@@ -422,16 +422,26 @@ TXParticle* TXParticleSystem::Spawn(std::int32_t x, std::int32_t y) {
     return &p;
 }
 
-void TXParticleSystem::UpdateParticle(TXParticle& p, float dt) const {
-    if (dt == 0.0f) return;
+namespace {
+
+// The switch to the second phase; rare, so kept out of the per-particle loop.
+[[gnu::noinline]] void StartSecondPhase(TXParticle& p, Point2 scaleEnd, Colour colourEnd) {
+    const float rest = p.Life - p.MiddleTime;
+    StartPhase(p.Scale, scaleEnd, rest, p.ScaleRate);
+    StartPhase(p.Color, colourEnd, rest, p.ColorRate);
+}
+
+// One step of one particle (dt ≠ 0); inlined into the loop of Update.
+[[gnu::always_inline]] inline void Advance(TXParticle& p, float dt, Point2 systemPosition, Point2 scaleEnd,
+                                           Colour colourEnd) {
     // True in exactly one update of a constant step: the first to start at or past the middle time.
     const bool crossing = p.Age >= p.MiddleTime && p.Age - dt < p.MiddleTime;
     p.Age += dt;
 
     // Radial and tangential forces act about the birth point mirrored through the
     // system position.
-    const float rx = p.Position.x - (Position.x + p.Offset.x);
-    const float ry = p.Position.y - (Position.y + p.Offset.y);
+    const float rx = p.Position.x - (systemPosition.x + p.Offset.x);
+    const float ry = p.Position.y - (systemPosition.y + p.Offset.y);
     const float length = std::sqrt(rx * rx + ry * ry);
     float ux = 0.0f;
     float uy = 0.0f;
@@ -449,13 +459,17 @@ void TXParticleSystem::UpdateParticle(TXParticle& p, float dt) const {
     p.Scale.y += p.ScaleRate.y * dt;
     p.Frame += p.FrameRate * dt;
 
-    if (crossing) {
-        const float rest = p.Life - p.MiddleTime;
-        StartPhase(p.Scale, settings_.ScaleEnd, rest, p.ScaleRate);
-        StartPhase(p.Color, settings_.ColorEnd, rest, p.ColorRate);
-    }
+    // The end targets are read from the settings as they are now.
+    if (crossing) StartSecondPhase(p, scaleEnd, colourEnd);
     p.Color = ClampSmoothColour(p.Color + p.ColorRate * UniformSmoothColour(dt));
     p.PackedColor = PackClampedSmoothColour(p.Color);
+}
+
+}  // namespace
+
+void TXParticleSystem::UpdateParticle(TXParticle& p, float dt) const {
+    if (dt == 0.0f) return;
+    Advance(p, dt, Position, settings_.ScaleEnd, settings_.ColorEnd);
 }
 
 void TXParticleSystem::Update(float dt) {
@@ -466,6 +480,9 @@ void TXParticleSystem::Update(float dt) {
 
     // Drop the dead and advance the rest in one pass, keeping the survivors' order.
     TXParticle* const slots = particles_.data();
+    const Point2 position = Position;
+    const Point2 scaleEnd = settings_.ScaleEnd;
+    const Colour colourEnd = settings_.ColorEnd;
     std::int32_t removed = 0;
     for (std::int32_t i = 0; i < count_ && i < capacity_;) {
         TXParticle& q = slots[i + removed];
@@ -475,7 +492,7 @@ void TXParticleSystem::Update(float dt) {
             continue;
         }
         if (removed > 0) slots[i] = q;
-        UpdateParticle(slots[i], dt);
+        if (dt != 0.0f) Advance(slots[i], dt, position, scaleEnd, colourEnd);
         ++i;
     }
 
@@ -498,35 +515,41 @@ void TXParticleSystem::Render(std::int32_t dx, std::int32_t dy) const {
     const float offsetX = static_cast<float>(dx);
     const float offsetY = static_cast<float>(dy);
     const TXParticle* const slots = particles_.data();
+    bool patternSelected = false;
+    std::int32_t selectedPattern = 0;
     for (std::int32_t k = 0; k < count_; ++k) {
         // Backward: the newest first, so that older particles cover newer ones.
         const TXParticle& p = slots[settings_.BackwardRender ? count_ - 1 - k : k];
         const Colour colour = Alpha == 255 ? p.PackedColor : platform::ModulateAlpha(p.PackedColor, Alpha);
-        DrawParticle(p, offsetX + p.Position.x, offsetY + p.Position.y, colour);
+        const float x = offsetX + p.Position.x;
+        const float y = offsetY + p.Position.y;
+        if (Image == nullptr) {
+            if (Visible(p, x, y, p.Scale.x, p.Scale.y)) Canvas->DrawPoint(Point2{x, y}, colour);
+            continue;
+        }
+        const IntSize size = Image->PatternSize();
+        const float w = static_cast<float>(size.width) * p.Scale.x;
+        const float h = static_cast<float>(size.height) * p.Scale.y;
+        if (!Visible(p, x, y, w, h)) continue;
+        // Nothing else draws on the canvas during this loop, so a pattern already
+        // selected need not be selected again.
+        const std::int32_t pattern = SaturateToInt32(p.Frame);
+        if (!patternSelected || pattern != selectedPattern) {
+            Canvas->UseImagePattern(Image, pattern);
+            patternSelected = true;
+            selectedPattern = pattern;
+        }
+        const Quad quad = platform::RotatedQuad(Point2{x, y}, Point2{w, h}, Point2{w / 2.0f, h / 2.0f}, 1.0f, p.Angle);
+        Canvas->DrawTexturedQuad(quad, Colour4::Uniform(colour), settings_.DrawFx);
     }
 }
 
-void TXParticleSystem::DrawParticle(const TXParticle& p, float x, float y, Colour colour) const {
-    float w = p.Scale.x;
-    float h = p.Scale.y;
-    if (Image != nullptr) {
-        const IntSize pattern = Image->PatternSize();
-        w = static_cast<float>(pattern.width) * p.Scale.x;
-        h = static_cast<float>(pattern.height) * p.Scale.y;
-    }
-    // The unrotated box, whatever the angle; one that only touches the edge is drawn.
+// Culling of the unrotated w × h box centred on (x, y), whatever the angle; a box
+// that only touches the clip rectangle's edge is drawn.
+bool TXParticleSystem::Visible(const TXParticle&, float x, float y, float w, float h) const {
     const TXClipRect& clip = settings_.ClipRect;
     const float halfW = w / 2.0f;
     const float halfH = h / 2.0f;
-    if (static_cast<float>(clip.Left) > x + halfW || static_cast<float>(clip.Top) > y + halfH ||
-        static_cast<float>(clip.Right) < x - halfW || static_cast<float>(clip.Bottom) < y - halfH) {
-        return;
-    }
-    if (Image != nullptr) {
-        Canvas->UseImagePattern(Image, SaturateToInt32(p.Frame));
-        const Quad quad = platform::RotatedQuad(Point2{x, y}, Point2{w, h}, Point2{halfW, halfH}, 1.0f, p.Angle);
-        Canvas->DrawTexturedQuad(quad, Colour4::Uniform(colour), settings_.DrawFx);
-    } else {
-        Canvas->DrawPoint(Point2{x, y}, colour);
-    }
+    return !(static_cast<float>(clip.Left) > x + halfW || static_cast<float>(clip.Top) > y + halfH ||
+             static_cast<float>(clip.Right) < x - halfW || static_cast<float>(clip.Bottom) < y - halfH);
 }

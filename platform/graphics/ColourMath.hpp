@@ -25,8 +25,9 @@ constexpr Colour ModulateAlpha(Colour colour, std::int32_t alpha) {
 // turned by `angle` radians about `centre` (clockwise on a screen whose y grows
 // downward). Corners: top-left, top-right, bottom-right, bottom-left.
 inline Quad RotatedQuad(Point2 centre, Point2 size, Point2 origin, float scale, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    // An unturned quad (the common case of particles without spin) needs no trigonometry.
+    const float c = angle == 0.0f ? 1.0f : std::cos(angle);
+    const float s = angle == 0.0f ? 0.0f : std::sin(angle);
     const float left = -origin.x * scale;
     const float top = -origin.y * scale;
     const float right = (size.x - origin.x) * scale;
