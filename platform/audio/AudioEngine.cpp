@@ -90,6 +90,7 @@ bool AudioEngine::Init(int maxChannels, Output output) {
         stats_ = {};
         lastCallbackStart_ = 0;
     }
+    longestLockWait_ = 0;
     initialised_ = true;
 
     if (output == Output::Device && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -393,8 +394,14 @@ void AudioEngine::DeviceCallback(void* self, std::uint8_t* stream, int len) {
 
     const double toMs = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     const double tookMs = static_cast<double>(end - start) * toMs;
+    double lockWaitMs = 0.0;
+    {
+        std::lock_guard mixLock(engine->mixing_);
+        lockWaitMs = static_cast<double>(engine->longestLockWait_) * toMs;
+    }
     std::lock_guard lock(engine->state_);
     MixStats& s = engine->stats_;
+    s.longestLockWaitMs = lockWaitMs;
     ++s.callbacks;
     s.framesMixed += frames;
     if (tookMs > 1000.0 * static_cast<double>(frames) / kSampleRate) ++s.lateCallbacks;
@@ -419,6 +426,13 @@ void AudioEngine::Mix(float* out, std::size_t frames) {
     }
 }
 
+void AudioEngine::LockTimed(std::unique_lock<std::mutex>& lock) {
+    if (lock.try_lock()) return;
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    lock.lock();
+    longestLockWait_ = std::max(longestLockWait_, SDL_GetPerformanceCounter() - start);
+}
+
 void AudioEngine::MixBlock(float* out, std::size_t frames) {
     std::fill(out, out + frames * kOutputChannels, 0.0f);
     if (scratch_.size() < frames * kOutputChannels) return;  // closed meanwhile
@@ -426,7 +440,8 @@ void AudioEngine::MixBlock(float* out, std::size_t frames) {
     // Take what to play under the lock; decode and filter outside it.
     std::size_t count = 0;
     {
-        std::lock_guard lock(state_);
+        std::unique_lock lock(state_, std::defer_lock);
+        LockTimed(lock);
         for (const auto& [id, channel] : channels_) {
             if (count == mixList_.size()) mixList_.emplace_back();
             MixChannel& m = mixList_[count++];
@@ -456,7 +471,8 @@ void AudioEngine::MixBlock(float* out, std::size_t frames) {
 
         bool alive = false;
         {
-            std::lock_guard lock(state_);
+            std::unique_lock lock(state_, std::defer_lock);
+            LockTimed(lock);
             auto c = channels_.find(m.id);
             alive = c != channels_.end() && c->second.decoder == m.decoder;
             if (alive) {

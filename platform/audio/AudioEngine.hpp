@@ -73,6 +73,7 @@ struct MixStats {
     std::uint64_t lateCallbacks = 0;   // took longer than the audio they produced
     double longestCallbackMs = 0.0;
     double longestGapMs = 0.0;         // between the starts of two callbacks
+    double longestLockWaitMs = 0.0;    // the mixer waiting for the main thread's calls
     double bufferMs = 0.0;             // audio one callback produces
 };
 
@@ -156,6 +157,7 @@ private:
     static void DeviceCallback(void* self, std::uint8_t* stream, int len);
     void Mix(float* out, std::size_t frames);
     void MixBlock(float* out, std::size_t frames);
+    void LockTimed(std::unique_lock<std::mutex>& lock);
     void Record(AudioOp op, std::uint32_t target, std::uint32_t other = 0, float value = 0.0f);
     void DetachLocked(Band& band);
     void StopLocked(std::uint32_t channelId);
@@ -184,6 +186,7 @@ private:
 
     MixStats stats_;  // under state_
     std::uint64_t lastCallbackStart_ = 0;
+    std::uint64_t longestLockWait_ = 0;  // performance-counter ticks; under mixing_
 };
 
 }  // namespace platform

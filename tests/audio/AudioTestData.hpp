@@ -97,9 +97,12 @@ inline void WriteArchive(const std::filesystem::path& path, const std::string& r
     const char other[] = "<x/>";
     zip_file_add(z, "other.xml", zip_source_buffer(z, other, sizeof other - 1, 0), ZIP_FL_OVERWRITE);
     if (content) {
-        void* copy = std::malloc(content->size() + 1);
-        if (!content->empty()) std::memcpy(copy, content->data(), content->size());
-        ASSERT_GE(zip_file_add(z, record.c_str(), zip_source_buffer(z, copy, content->size(), 1), ZIP_FL_OVERWRITE), 0);
+        // libzip takes the copy and frees it; an empty record needs no buffer.
+        void* copy = content->empty() ? nullptr : std::malloc(content->size());
+        if (copy) std::memcpy(copy, content->data(), content->size());
+        ASSERT_GE(zip_file_add(z, record.c_str(), zip_source_buffer(z, copy, content->size(), copy ? 1 : 0),
+                               ZIP_FL_OVERWRITE),
+                  0);
     }
     ASSERT_EQ(zip_close(z), 0);
 }

@@ -1,0 +1,107 @@
+// audio_soak [seconds] [extra busy threads]
+//
+// Plays the show's song on the sound device (SDL's dummy driver when there is
+// no sound card) while the main thread is kept busy the way the show keeps it:
+// spinning on frames, reading the meter every 16 ms and changing the
+// equaliser now and then. Then reports whether the device's thread kept up:
+// no callback late, no long gap between callbacks, and as much audio mixed as
+// time passed. Exit status 1 when it fell behind.
+#include <SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "audio/Music.hpp"
+#include "audio/PeakMeter.hpp"
+#include "platform/media/MediaArchive.hpp"
+#include "platform/window/Panel.hpp"
+
+namespace {
+
+// Work that keeps a core busy for about `ms` milliseconds.
+double Spin(double ms) {
+    const std::uint64_t until = SDL_GetPerformanceCounter() +
+                                static_cast<std::uint64_t>(ms / 1000.0 * static_cast<double>(SDL_GetPerformanceFrequency()));
+    double x = 1.0;
+    while (SDL_GetPerformanceCounter() < until) {
+        for (int i = 0; i < 1000; ++i) x = std::sqrt(x + i);
+    }
+    return x;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    const int extraThreads = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (SDL_Init(SDL_INIT_TIMER) != 0) return 2;
+
+    char* base = SDL_GetBasePath();
+    platform::MediaArchive archive(std::filesystem::path(base ? base : "") / "media.asdb");
+    SDL_free(base);
+
+    TMusic music;
+    music.OpenAudio();
+    if (!music.AudioSystem->HasOutputDevice()) {
+        std::fprintf(stderr, "audio_soak: no audio device could be opened\n");
+        return 2;
+    }
+    music.StartModule(archive);
+    if (!music.SongChannel) {
+        std::fprintf(stderr, "audio_soak: song.mod did not start\n");
+        return 2;
+    }
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (int i = 0; i < extraThreads; ++i) {
+        load.emplace_back([&stop] {
+            while (!stop) Spin(10.0);
+        });
+    }
+
+    platform::Panel panel(810, 610);
+    TPeakMeter meter(panel);
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    double elapsed = 0.0;
+    int ticks = 0;
+    int loudTicks = 0;
+    while (elapsed < seconds) {
+        Spin(15.0);  // a busy frame loop
+        meter.peaktimerTimer(music);
+        ++ticks;
+        if (meter.BounceOffset != 0) ++loudTicks;
+        if (ticks % 60 == 0) music.SetEqualizer(ticks / 60 % 10, ticks / 60 % 2 ? 6 : 0);
+        elapsed = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(frequency);
+    }
+    const platform::MixStats stats = music.AudioSystem->DeviceStats();
+    stop = true;
+    for (auto& t : load) t.join();
+    music.CloseAudio();
+
+    const double expectedFrames = elapsed * platform::AudioEngine::kSampleRate;
+    const double bufferFrames = stats.bufferMs / 1000.0 * platform::AudioEngine::kSampleRate;
+    // The mixer itself: never late, never held up by the main thread for long.
+    const bool mixerKeptUp = stats.lateCallbacks == 0 && stats.longestLockWaitMs < 1.0;
+    // The device's pace, which also depends on how the system schedules its thread.
+    const bool paceKept = stats.longestGapMs < 2.0 * stats.bufferMs &&
+                          static_cast<double>(stats.framesMixed) >= expectedFrames - 3.0 * bufferFrames;
+    std::printf("audio_soak: %.1f s with %d extra busy threads; %d meter ticks (%d with sound)\n", elapsed,
+                extraThreads, ticks, loudTicks);
+    std::printf("  callbacks %llu of %.1f ms; frames mixed %llu, real time %.0f\n",
+                static_cast<unsigned long long>(stats.callbacks), stats.bufferMs,
+                static_cast<unsigned long long>(stats.framesMixed), expectedFrames);
+    std::printf("  late callbacks %llu; longest callback %.3f ms; longest wait for the main thread %.3f ms\n",
+                static_cast<unsigned long long>(stats.lateCallbacks), stats.longestCallbackMs, stats.longestLockWaitMs);
+    std::printf("  longest gap between callbacks %.2f ms\n", stats.longestGapMs);
+    std::printf("  mixer: %s; device pace: %s\n", mixerKeptUp ? "kept up" : "FELL BEHIND",
+                paceKept ? "real time, no underrun" : "FELL BEHIND (is the machine overloaded?)");
+    SDL_Quit();
+    return mixerKeptUp && paceKept ? 0 : 1;
+}
