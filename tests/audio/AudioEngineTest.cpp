@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,60 @@ TEST_F(AudioEngineTest, ClosedEngineRefusesEverything) {
     EXPECT_FALSE(engine_.RenderOffline(wave, 128));
     EXPECT_FALSE(engine_.Close());
 }
+
+// Music files of every kind the show may be given, written here with libsndfile.
+struct FileFormat {
+    const char* name;
+    int format;
+    double tolerance;  // how far a decoded sample may be from the original
+};
+
+class MusicFileTest : public ::testing::TestWithParam<FileFormat> {};
+
+TEST_P(MusicFileTest, PlaysFromItsPath) {
+    const FileFormat f = GetParam();
+    SF_INFO info{};
+    info.samplerate = AudioEngine::kSampleRate;
+    info.channels = 2;
+    info.format = f.format;
+    if (!sf_format_check(&info)) GTEST_SKIP() << "this libsndfile cannot write " << f.name;
+    audiotest::TempFolder folder;
+    const auto path = folder / (std::string("music.") + f.name);
+    const auto sine = audiotest::Sine(440.0, 0.5, 24000);
+    std::vector<float> stereo;
+    for (float v : sine) stereo.insert(stereo.end(), {v, -v});
+    SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_float(file, stereo.data(), 24000), 24000);
+    sf_close(file);
+
+    AudioEngine engine;
+    ASSERT_TRUE(engine.Init(32, AudioEngine::Output::None));
+    SoundHandle sound;
+    ChannelHandle channel;
+    ASSERT_TRUE(engine.CreateStreamFromFile(path, sound));
+    ASSERT_TRUE(engine.PlaySound(sound, channel));
+    std::vector<float> out(2 * 12000);
+    ASSERT_TRUE(engine.RenderOffline(out.data(), 12000));
+    double left = 0.0, right = 0.0;
+    for (std::size_t i = 0; i < 12000; ++i) {
+        left += out[2 * i] * out[2 * i];
+        right += out[2 * i + 1] * out[2 * i + 1];
+    }
+    // Both sides carry the tone at its level (lossy coders may shift it in time).
+    EXPECT_NEAR(std::sqrt(left / 12000), 0.5 / std::sqrt(2.0), 0.03);
+    EXPECT_NEAR(std::sqrt(right / 12000), 0.5 / std::sqrt(2.0), 0.03);
+    if (f.tolerance > 0.0) {
+        for (std::size_t i = 0; i < 12000; ++i) ASSERT_NEAR(out[2 * i], stereo[2 * i], f.tolerance) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MusicFileTest,
+                         ::testing::Values(FileFormat{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0 / 16384},
+                                           FileFormat{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1.0 / 1048576},
+                                           FileFormat{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.0},
+                                           FileFormat{"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioEngineDevice, PlaysOnTheDummyDriverAtItsPace) {
     AudioEngine engine;
