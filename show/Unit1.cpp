@@ -45,37 +45,33 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() {
     created_ = true;
 
-    // 1. Centre on the desktop's work area; a window larger than the area goes to 0.
+    // Centred on the desktop's work area; a window larger than the area goes to 0.
     window_.SetPosition(platform::CentreInWorkArea(window_.DesktopWorkArea(), window_.OuterSize()));
-    // 2.
     window_.SetCaption(Caption);
-    // 3, 4.
+    // Rendering objects; the device is initialised before anything is loaded.
     device_ = std::make_unique<platform::Device>();
     canvas_ = std::make_unique<platform::Canvas>();
     images_ = std::make_unique<platform::ImageList>();
     fonts_ = std::make_unique<platform::FontList>(*images_, *canvas_, platform::ProgramFolder());
-    // 5.
     archive_ = std::make_unique<platform::MediaArchive>(platform::ProgramFolder() / "media.asdb");
-    // 6 to 9.
     device_->SetWindow(&window_);
     device_->SetSize(AnimPanel.ClientWidth(), AnimPanel.ClientHeight());
     device_->SetWindowed(true);
     device_->SetVerticalSync(false);
     device_->SubscribeCreate([this](bool& success) { OnDeviceCreate(success); }, 0);
-    // 10. The only failure the start-up reports; the loop then ends without a frame.
+    // The only failure the start-up reports; the loop then ends without a frame.
     if (!device_->Initialize()) {
         deviceFailed_ = true;
         showMessage_(DeviceFailureText);
         application_.Terminate();
         return;
     }
-    // 11, 12. Results are not examined: a missing image or font shows as nothing drawn.
+    // Results are not examined: a missing image or font shows as nothing drawn.
     images_->AddImageFromArchive("particles.image", *archive_, true);
     images_->AddImageFromArchive("font1.image", *archive_, true);
     FontIndex = fonts_->LoadFont("media.asdb | font1.xml", "font1.image");
-    // 13.
     OpenAudio();
-    // 14. The bouncing emitter; with no drift speed it stays at the panel's centre.
+    // The bouncing emitter; with no drift speed it stays at the panel's centre.
     BounceX = 0;
     BounceOffset = 0;
     BounceLeftward = 0;
@@ -83,36 +79,31 @@ void TForm1::FormCreate() {
     PanelCentre = IntPoint{AnimPanel.ClientWidth() / 2, AnimPanel.ClientHeight() / 2};
     BounceRight = AnimPanel.ClientWidth();
     if (BounceSpeed == 0) BounceX = PanelCentre.x;
-    // 15. The scroller starts just beyond the frame's right edge.
+    // The scroller starts just beyond the frame's right edge.
     ScrollStartX = static_cast<float>(AnimPanel.ClientWidth());
     TextColours = {0xFFC742FE, 0xFF360243};
     ScrollPos = Point2{static_cast<float>(AnimPanel.ClientWidth()), static_cast<float>(AnimPanel.ClientHeight() - 54)};
     GreetingText = JoinedGreeting();
-    // 16.
     MainPhase = 0;
     LogoAlpha = 255;
     BounceAlpha = 0;
-    // 17.
     starField_ = std::make_unique<TStarField>(*canvas_, 400, device_->Width(), device_->Height());
     starField_->Layer1Alpha = 128;
     starField_->Layer2Alpha = 192;
     starField_->Layer3Alpha = 255;
-    // 18.
     VectorAlpha = 0;
     ShotAngle = 1.0f;
-    // 19.
     ShowLogo();
-    // 20.
     peaktimer.SetInterval(16);
     peaktimer.SetEnabled(true);
-    // 21 to 23.
+    // Frames as fast as allowed (at most 4000 a second), ticks 60 times a second.
     platform::FrameTimer& timer = application_.Timer();
     timer.SetOnTimer([this] { TimerEvent(); });
     timer.SetOnProcess([this] { ProcessEvent(); });
     timer.SetRate(60.0);
     timer.SetMaxFrameRate(4000);
     timer.SetEnabled(true);
-    // 24.
+    // From here on the panel fills the client area; everything above saw its design size.
     FormResize();
 }
 
@@ -139,29 +130,27 @@ void TForm1::btnexitClick() { window_.Close(); }
 
 void TForm1::FormDestroy() {
     destroyed_ = true;
-    // 1.
     platform::FrameTimer& timer = application_.Timer();
     timer.SetEnabled(false);
     // The loop may run on after the form; its events must not reach it.
     timer.SetOnTimer(nullptr);
     timer.SetOnProcess(nullptr);
     peaktimer.SetEnabled(false);
-    // 2.
+    // Each object goes before the ones it refers to: the scene, the star field and
+    // the font list, then the archive, the image list, the canvas and the device.
     LogoSystem.reset();
     TitleSystem.reset();
     BounceSystem.reset();
     RocketSystem.reset();
     BurstSystem.reset();
     VectorEngine.reset();
-    // 3.
     starField_.reset();
     fonts_.reset();
-    // 4.
     archive_.reset();
     images_.reset();
     canvas_.reset();
     device_.reset();
-    // 5.
+    // The sound goes last.
     CloseAudio();
 }
 
