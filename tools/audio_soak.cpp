@@ -4,8 +4,8 @@
 // no sound card) while the main thread is kept busy the way the show keeps it:
 // spinning on frames, reading the meter every 16 ms and changing the
 // equaliser now and then. Then reports whether the device's thread kept up:
-// no callback late, no long gap between callbacks, and as much audio mixed as
-// time passed. Exit status 1 when it fell behind.
+// no callback late, no gap between callbacks longer than two buffers, and the
+// mixer never kept waiting by the main thread. Exit status 1 when it was not.
 #include <SDL.h>
 
 #include <atomic>
@@ -86,22 +86,25 @@ int main(int argc, char** argv) {
     music.CloseAudio();
 
     const double expectedFrames = elapsed * platform::AudioEngine::kSampleRate;
-    const double bufferFrames = stats.bufferMs / 1000.0 * platform::AudioEngine::kSampleRate;
-    // The mixer itself: never late, never held up by the main thread for long.
-    const bool mixerKeptUp = stats.lateCallbacks == 0 && stats.longestLockWaitMs < 1.0;
-    // The device's pace, which also depends on how the system schedules its thread.
-    const bool paceKept = stats.longestGapMs < 2.0 * stats.bufferMs &&
-                          static_cast<double>(stats.framesMixed) >= expectedFrames - 3.0 * bufferFrames;
+    // An underrun: a callback that took longer than the audio it made, or a gap
+    // between callbacks longer than the two buffers a device holds. The mixer
+    // must also never wait long for the main thread's calls.
+    const bool underrun = stats.lateCallbacks > 0 || stats.longestGapMs > 2.0 * stats.bufferMs;
+    const bool mixerBlocked = stats.longestLockWaitMs >= 1.0;
     std::printf("audio_soak: %.1f s with %d extra busy threads; %d meter ticks (%d with sound)\n", elapsed,
                 extraThreads, ticks, loudTicks);
-    std::printf("  callbacks %llu of %.1f ms; frames mixed %llu, real time %.0f\n",
+    // The dummy driver sleeps a buffer's time after each callback, so its total
+    // drifts behind the clock by the scheduler's wake-up delays.
+    std::printf("  callbacks %llu of %.1f ms; frames mixed %llu in %.0f frames of time (%.1f%%)\n",
                 static_cast<unsigned long long>(stats.callbacks), stats.bufferMs,
-                static_cast<unsigned long long>(stats.framesMixed), expectedFrames);
+                static_cast<unsigned long long>(stats.framesMixed), expectedFrames,
+                100.0 * static_cast<double>(stats.framesMixed) / expectedFrames);
     std::printf("  late callbacks %llu; longest callback %.3f ms; longest wait for the main thread %.3f ms\n",
                 static_cast<unsigned long long>(stats.lateCallbacks), stats.longestCallbackMs, stats.longestLockWaitMs);
-    std::printf("  longest gap between callbacks %.2f ms\n", stats.longestGapMs);
-    std::printf("  mixer: %s; device pace: %s\n", mixerKeptUp ? "kept up" : "FELL BEHIND",
-                paceKept ? "real time, no underrun" : "FELL BEHIND (is the machine overloaded?)");
+    std::printf("  longest gap between callbacks %.2f ms (limit %.1f ms)\n", stats.longestGapMs, 2.0 * stats.bufferMs);
+    std::printf("  %s\n", underrun       ? "UNDERRUN"
+                          : mixerBlocked ? "MIXER HELD UP by the main thread"
+                                         : "no underrun; the mixer never waited on the main thread");
     SDL_Quit();
-    return mixerKeptUp && paceKept ? 0 : 1;
+    return underrun || mixerBlocked ? 1 : 0;
 }
