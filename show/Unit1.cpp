@@ -1,15 +1,35 @@
 #include "show/Unit1.hpp"
 
+#include <cstdio>
+#include <exception>
+
+#include "platform/core/Random.hpp"
+
 #include "particles/XParticles.hpp"
+#include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
+#include "platform/graphics/Font.hpp"
 #include "platform/graphics/FontList.hpp"
 #include "platform/graphics/ImageList.hpp"
+#include "platform/graphics/PngCodec.hpp"
+#include "platform/graphics/RotatedImage.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
+#include "show/LogoBitmap.hpp"
 #include "starfield/Starfield.hpp"
 #include "vector/VectorParticles.hpp"
+
+namespace {
+
+// The step every system of the show is advanced by on a tick.
+constexpr float TickStep = 1.0f / 60.0f;
+constexpr std::int32_t SystemCapacity = 5000;
+
+void ReportOnStandardError(const std::string& what) { std::fprintf(stderr, "quorvane: %s\n", what.c_str()); }
+
+}  // namespace
 
 const char* const GreetingLines[4] = {
     "Happy   Birthday   Glimmerax   -   ",
@@ -66,11 +86,17 @@ void TForm1::FormCreate() {
         application_.Terminate();
         return;
     }
-    // Results are not examined: a missing image or font shows as nothing drawn.
-    images_->AddImageFromArchive("particles.image", *archive_, true);
-    images_->AddImageFromArchive("font1.image", *archive_, true);
+    const std::int32_t particlesImage = images_->AddImageFromArchive("particles.image", *archive_, true);
+    const std::int32_t fontImage = images_->AddImageFromArchive("font1.image", *archive_, true);
     FontIndex = fonts_->LoadFont("media.asdb | font1.xml", "font1.image");
-    OpenAudio();
+    // Every tick and frame uses these records: without them there is no show to run.
+    missingMedia_ = FindMissingMedia(particlesImage, fontImage);
+    if (!missingMedia_.empty()) {
+        ReportMissingMedia();
+        application_.Terminate();
+        return;
+    }
+    Music.OpenAudio();
     // The bouncing emitter; with no drift speed it stays at the panel's centre.
     BounceX = 0;
     BounceOffset = 0;
@@ -84,6 +110,7 @@ void TForm1::FormCreate() {
     TextColours = {0xFFC742FE, 0xFF360243};
     ScrollPos = Point2{static_cast<float>(AnimPanel.ClientWidth()), static_cast<float>(AnimPanel.ClientHeight() - 54)};
     GreetingText = JoinedGreeting();
+    greetingWide_ = platform::WidenText(GreetingText);
     MainPhase = 0;
     LogoAlpha = 255;
     BounceAlpha = 0;
@@ -120,11 +147,105 @@ void TForm1::TimerEvent() {
     application_.Timer().Process();
 }
 
-void TForm1::ProcessEvent() { starField_->Move(1); }
+void TForm1::ProcessEvent() {
+    // The logo and the bouncing emitter are restarted in place every tick, so they never stop emitting.
+    if (MainPhase != 0) {
+        const std::int32_t y = PanelCentre.y + BounceOffset;
+        BounceSystem->StartAt(Point2{static_cast<float>(BounceX), static_cast<float>(y)});
+        BounceSystem->Update(TickStep);
+        BounceSystem->SetAlpha(BounceAlpha);
+    } else if (LogoSystem) {
+        LogoSystem->StartAt(Point2{10.0f, static_cast<float>(LogoTop)});
+        LogoSystem->Update(TickStep);
+        LogoSystem->SetAlpha(LogoAlpha);
+        TitleSystem->Update(TickStep);
+    }
+    // Horizontal drift; with no drift speed the emitter stays on the centre column.
+    if (MainPhase != 0) {
+        if (BounceLeftward == 0) {
+            BounceX += BounceSpeed;
+            if (BounceX >= BounceRight) BounceLeftward = 1;
+        } else {
+            BounceX -= BounceSpeed;
+            if (BounceX <= 0) BounceLeftward = 0;
+        }
+    }
+    // The greeting scrolls; it restarts once its right end has passed the left edge.
+    ScrollPos.x -= 2.0f;
+    if (const platform::Font* font = fonts_->FontAt(FontIndex)) {
+        const float width = static_cast<float>(font->MeasureText(greetingWide_));
+        if (ScrollPos.x + width < 0.0f) ScrollPos.x = ScrollStartX;
+    }
+    TickCount += 1;
+    // The picture slides and turns in both phases until it reaches its end.
+    if (ShotX < ShotEndX) {
+        ShotAngle += 0.02f;
+        ShotX += 4.0f;
+    }
+    // After 300 ticks the logo fades out; then the main phase runs.
+    if (TickCount > 300) {
+        if (MainPhase == 0) {
+            LogoAlpha -= 2;
+            if (LogoAlpha < 0) MainPhase = 1;
+        } else {
+            if (BounceAlpha < 120) BounceAlpha += 2;
+            RocketSystem->Update(TickStep);
+            BurstSystem->Update(TickStep);
+            // Fireworks: a rocket climbs only while no burst is alive.
+            if (BurstSystem->Count() == 0) {
+                if (RocketSystem->Count() == 0) {
+                    RocketPos = Point2{static_cast<float>(RandomInt(AnimPanel.ClientWidth())),
+                                       static_cast<float>(AnimPanel.ClientHeight())};
+                    RocketSystem->StartAt(RocketPos);
+                } else {
+                    RocketPos.y -= 4.0f;
+                    RocketSystem->StartAt(RocketPos);
+                    if (RocketPos.y < 150.0f) {
+                        RocketSystem->Stop(false);
+                        BurstSystem->StartAt(RocketPos);
+                    }
+                }
+            }
+            VectorEngine->Turn(0.02, 0.02, 0.02, 35.0);
+            if (VectorAlpha < 255) {
+                VectorAlpha += 1;
+                VectorEngine->SetAlpha(VectorAlpha);
+            }
+        }
+    }
+    starField_->Move(1);
+}
 
-void TForm1::RenderEvent() { starField_->Render(); }
+void TForm1::RenderEvent() {
+    starField_->Render();
+    if (MainPhase == 0) {
+        if (ShotX < ShotEndX) {
+            const IntSize client = window_.ClientSize();
+            platform::DrawRotatedImage(*canvas_, images_->FindImage("shot.image"), 0, ShotX, client.height / 2,
+                                       ShotAngle, Colour4::Uniform(0x80FFFFFF), EffectAddVariant);
+        }
+        if (TitleSystem) TitleSystem->Render(0, 0);
+        if (LogoSystem) LogoSystem->Render(0, 0);
+    } else {
+        RocketSystem->Render(0, 0);
+        BurstSystem->Render(0, 0);
+        BounceSystem->Render(0, 0);
+        VectorEngine->Render();
+    }
+    if (const platform::Font* font = fonts_->FontAt(FontIndex)) {
+        font->DrawGradientText(*canvas_, ScrollPos, greetingWide_, TextColours[0], TextColours[1], 0.75f);
+    }
+}
 
-void TForm1::peaktimerTimer() {}
+void TForm1::peaktimerTimer() {
+    PeakMeter.peaktimerTimer(Music);
+    BounceOffset = PeakMeter.BounceOffset;
+}
+
+void TForm1::UpdateAnim(std::int32_t LeftLevel, std::int32_t RightLevel) {
+    PeakMeter.UpdateAnim(LeftLevel, RightLevel);
+    BounceOffset = PeakMeter.BounceOffset;
+}
 
 void TForm1::btnexitClick() { window_.Close(); }
 
@@ -151,11 +272,87 @@ void TForm1::FormDestroy() {
     canvas_.reset();
     device_.reset();
     // The sound goes last.
-    CloseAudio();
+    Music.CloseAudio();
 }
 
-void TForm1::OpenAudio() {}
+std::unique_ptr<TXParticleSystem> TForm1::CreateSystem(const char* document) {
+    auto system = std::make_unique<TXParticleSystem>(SystemCapacity);
+    system->Device = device_.get();
+    system->Canvas = canvas_.get();
+    system->Images = images_.get();
+    // A missing document leaves the system at its defaults: it stays empty.
+    if (!system->LoadFromArchive(document, *archive_)) {
+        ReportOnStandardError(std::string("particle document ") + document + " is missing or unreadable");
+    }
+    system->SetTexture(images_->FindImage("particles.image"));
+    return system;
+}
 
-void TForm1::ShowLogo() {}
+void TForm1::ShowLogo() {
+    Music.StartModule(*archive_);
+    // The logo burns on the black pixels of its bitmap, drawn half as tall again.
+    LogoSystem = CreateSystem("fire.xml");
+    const std::unique_ptr<platform::Bitmap> bitmap = platform::Bitmap::FromBmp(LogoBitmapBytes());
+    const std::int32_t bitmapHeight = bitmap ? bitmap->Height() : 0;
+    LogoTop = (AnimPanel.ClientHeight() - bitmapHeight) / 2;
+    LogoSystem->EmittersFromBitmap(bitmap.get(), 0);
+    LogoSystem->ScaleEmitters(Point2{1.0f, 1.5f});
+    TitleSystem = CreateSystem("zintratitle1.xml");
+    TitleSystem->StartAt(Point2{380.0f, 270.0f});
+    // The main phase's systems wait until the timeline places and starts them.
+    BounceSystem = CreateSystem("pc2.xml");
+    RocketSystem = CreateSystem("highparticles1.xml");
+    BurstSystem = CreateSystem("highparticles2.xml");
+    // The model starts invisible.
+    VectorEngine = std::make_unique<TVectorParticleEngine>(*device_, *canvas_, *images_, *archive_,
+                                                           "vectorparticles.xml", AnimPanel);
+    try {
+        if (!VectorEngine->LoadModel("gx.v3d", *archive_)) ReportOnStandardError("model gx.v3d is missing");
+    } catch (const std::exception& error) {
+        ReportOnStandardError(std::string("model gx.v3d is unreadable: ") + error.what());
+    }
+    VectorEngine->Turn(0.0, 0.0, 0.0, 35.0);
+    VectorEngine->OffsetX = -50;
+    VectorEngine->OffsetY = 25;
+    VectorEngine->SetAlpha(VectorAlpha);
+    // The picture starts off the left edge and travels until its centre is beyond the right one.
+    images_->AddImageFromArchive("shot.image", *archive_, true);
+    const platform::Image* shot = images_->FindImage("shot.image");
+    const float w = shot != nullptr ? static_cast<float>(shot->PatternSize().width) : 0.0f;
+    ShotX = -w;
+    ShotEndX = w + static_cast<float>(window_.ClientSize().width);
+}
 
-void TForm1::CloseAudio() {}
+void TForm1::HideLogo() { LogoSystem.reset(); }
+
+void TForm1::PlaySong(const std::filesystem::path& fileName) { Music.PlaySong(fileName); }
+
+void TForm1::StopSong() { Music.StopSong(); }
+
+void TForm1::SetEqualizer(std::int32_t Index, std::int32_t Gain) { Music.SetEqualizer(Index, Gain); }
+
+std::vector<std::string> TForm1::FindMissingMedia(std::int32_t particlesImage, std::int32_t fontImage) {
+    std::vector<std::string> missing;
+    if (particlesImage < 0) missing.emplace_back("particles.image");
+    if (fontImage < 0) missing.emplace_back("font1.image");
+    // Without its glyph page the font cannot load either; name the descriptor only when it is at fault.
+    if (fontImage >= 0 && FontIndex < 0) missing.emplace_back("font1.xml");
+    // The scene reads the picture's size: make sure it decodes before anything starts.
+    std::vector<std::uint8_t> bytes;
+    platform::DecodedPng shot;
+    if (!archive_->ReadRecord("shot.image", bytes) || !platform::DecodePng(bytes, shot)) {
+        missing.emplace_back("shot.image");
+    }
+    return missing;
+}
+
+void TForm1::ReportMissingMedia() {
+    std::string list;
+    for (const std::string& name : missingMedia_) list += (list.empty() ? "" : ", ") + name;
+    const std::string path = archive_->FileName().string();
+    const std::string text = archive_->EnsureOpen()
+                                 ? "The media archive " + path + " lacks records the show needs: " + list + "."
+                                 : "The media archive " + path + " is missing or unreadable (the show needs " +
+                                       list + ").";
+    showMessage_(text);
+}

@@ -9,8 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "audio/Music.hpp"
+#include "audio/PeakMeter.hpp"
 #include "platform/core/Types.hpp"
 #include "platform/window/Panel.hpp"
 #include "platform/window/WindowTimer.hpp"
@@ -60,13 +64,26 @@ public:
     void ProcessEvent();
     // Draws one frame's content; called by the device inside TimerEvent.
     void RenderEvent();
-    // The 16 ms peak meter's handler.
+    // The 16 ms peak meter's handler, and the level-to-offset rule it ends with.
     void peaktimerTimer();
+    void UpdateAnim(std::int32_t LeftLevel, std::int32_t RightLevel);
+    // Builds the scene: the music, five particle systems, the vector engine, the picture.
+    void ShowLogo();
+    // Releases the logo's particle system; only valid once the main phase has begun.
+    void HideLogo();
+    // Music from a file on disk through the same equaliser bands; gains in decibels.
+    void PlaySong(const std::filesystem::path& fileName);
+    void StopSong();
+    void SetEqualizer(std::int32_t Index, std::int32_t Gain);
     // Closes the window, which ends the application.
     void btnexitClick();
 
     // True when FormCreate stopped because the device did not initialise.
     bool DeviceFailed() const { return deviceFailed_; }
+    // True when FormCreate stopped because records the show cannot do without are
+    // missing; MissingMedia() names them.
+    bool MediaMissing() const { return !missingMedia_.empty(); }
+    const std::vector<std::string>& MissingMedia() const { return missingMedia_; }
     // Frames drawn so far (TimerEvent calls).
     std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
@@ -112,14 +129,17 @@ public:
     platform::Panel AnimPanel{713, 609};
     platform::WindowTimer peaktimer;
 
+    // The audio state, one per process beside the form, and the meter that reads it.
+    TMusic Music;
+    TPeakMeter PeakMeter{AnimPanel};
+
 private:
-    // Hooks that the audio and scene units fill in; each does nothing yet.
-    // Opens the sound output and its equaliser bands.
-    void OpenAudio();
-    // Starts the music and builds the particle systems, the vector engine and the picture.
-    void ShowLogo();
-    // Closes the sound output; safe when it never opened.
-    void CloseAudio();
+    // A particle system of the scene: capacity 5000, this form's device, canvas and
+    // images, its document from the archive, drawn with particles.image.
+    std::unique_ptr<TXParticleSystem> CreateSystem(const char* document);
+    // Names the records the show cannot do without that did not load.
+    std::vector<std::string> FindMissingMedia(std::int32_t particlesImage, std::int32_t fontImage);
+    void ReportMissingMedia();
 
     platform::Application& application_;
     platform::Window& window_;
@@ -132,9 +152,11 @@ private:
     std::unique_ptr<platform::FontList> fonts_;
     std::unique_ptr<platform::MediaArchive> archive_;
     std::unique_ptr<TStarField> starField_;
+    std::u32string greetingWide_;  // GreetingText as the font draws it
 
     bool created_ = false;
     bool destroyed_ = false;
     bool deviceFailed_ = false;
+    std::vector<std::string> missingMedia_;
     std::uint64_t framesDrawn_ = 0;
 };

@@ -22,8 +22,8 @@ int main(int, char**) {
         application.Run();
         form.FormDestroy();
         application.SetResizeHandler(nullptr);
-        // A device that did not start ends the program as a failure.
-        if (form.DeviceFailed()) status = 1;
+        // A device that did not start, or media the show cannot do without, end it as a failure.
+        if (form.DeviceFailed() || form.MediaMissing()) status = 1;
     }
     return status;
 }
