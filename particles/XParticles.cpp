@@ -524,13 +524,13 @@ void TXParticleSystem::Render(std::int32_t dx, std::int32_t dy) const {
         const float x = offsetX + p.Position.x;
         const float y = offsetY + p.Position.y;
         if (Image == nullptr) {
-            if (Visible(p, x, y, p.Scale.x, p.Scale.y)) Canvas->DrawPoint(Point2{x, y}, colour);
+            if (Visible(x, y, p.Scale.x, p.Scale.y)) Canvas->DrawPoint(Point2{x, y}, colour);
             continue;
         }
         const IntSize size = Image->PatternSize();
         const float w = static_cast<float>(size.width) * p.Scale.x;
         const float h = static_cast<float>(size.height) * p.Scale.y;
-        if (!Visible(p, x, y, w, h)) continue;
+        if (!Visible(x, y, w, h)) continue;
         // Nothing else draws on the canvas during this loop, so a pattern already
         // selected need not be selected again.
         const std::int32_t pattern = SaturateToInt32(p.Frame);
@@ -546,7 +546,7 @@ void TXParticleSystem::Render(std::int32_t dx, std::int32_t dy) const {
 
 // Culling of the unrotated w × h box centred on (x, y), whatever the angle; a box
 // that only touches the clip rectangle's edge is drawn.
-bool TXParticleSystem::Visible(const TXParticle&, float x, float y, float w, float h) const {
+bool TXParticleSystem::Visible(float x, float y, float w, float h) const {
     const TXClipRect& clip = settings_.ClipRect;
     const float halfW = w / 2.0f;
     const float halfH = h / 2.0f;

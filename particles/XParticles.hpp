@@ -170,7 +170,7 @@ public:
 
 private:
     bool LoadDocument(const platform::XmlNode* root);
-    bool Visible(const TXParticle& p, float x, float y, float w, float h) const;
+    bool Visible(float x, float y, float w, float h) const;
 
     std::int32_t capacity_ = 0;
     std::int32_t count_ = 0;
