@@ -1,0 +1,199 @@
+// The real show, looked at as a viewer would: the burning logo early on, the
+// point model and the fireworks later, the greeting in both; and a show whose
+// media archive lacks what it needs refuses to start, saying what is missing.
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/graphics/PngCodec.hpp"
+#include "platform/media/MediaArchive.hpp"
+#include "tests/e2e/ShowProcess.hpp"
+
+namespace {
+
+using namespace e2e;
+
+constexpr int kWidth = 810;
+constexpr int kHeight = 610;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
+    const std::size_t p = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+    return Rgb{rgba[p], rgba[p + 1], rgba[p + 2]};
+}
+
+bool FireColoured(Rgb c) { return c.r > 150 && c.g > 50 && c.r > c.g && c.b < c.r * 3 / 4; }
+bool Purple(Rgb c) { return c.b > 70 && c.r > c.g + 25 && c.b > c.g + 40; }
+bool Gold(Rgb c) { return c.r > 150 && c.g > 100 && c.b < c.g; }
+
+int Count(const std::vector<std::uint8_t>& rgba, int x0, int y0, int x1, int y1, bool (*test)(Rgb)) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) n += test(PixelAt(rgba, x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct ShowScenes : testing::Test {
+    Display* display = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(platform::ProgramFolder() / "quorvane")) << "build the show first";
+        display = OpenDisplay();
+        if (display == nullptr) GTEST_SKIP() << "no X display";
+        XSetErrorHandler(IgnoreXError);
+    }
+    void TearDown() override {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+    // Waits for the show to end, closing any message box it shows on the way.
+    std::optional<int> WaitClosingMessages(ShowProcess& show) {
+        const auto end = Clock::now() + 20s;
+        while (!show.Poll() && Clock::now() < end) {
+            std::vector<Window> windows;
+            CollectWindows(display, DefaultRootWindow(display), windows);
+            for (Window w : windows) {
+                if (WindowName(display, w) == "Quorvane" && Viewable(display, w)) SendClose(display, w);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return show.Poll();
+    }
+};
+
+TEST_F(ShowScenes, LogoBurnsFirstThenTheModelSpinsAmongFireworksWhileTheGreetingScrolls) {
+    ShowProcess show({}, {});
+    ASSERT_GT(show.Pid(), 0);
+    const std::optional<Window> window = FindShowWindow(display, show.Pid(), 10s);
+    ASSERT_TRUE(window) << "no window of the show appeared";
+    const auto shownAt = Clock::now();
+
+    std::this_thread::sleep_until(shownAt + 2s);
+    const std::vector<std::uint8_t> early = Grab(display, *window, kWidth, kHeight);
+    std::this_thread::sleep_until(shownAt + 12s);
+    const std::vector<std::uint8_t> late = Grab(display, *window, kWidth, kHeight);
+    ASSERT_EQ(early.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+    ASSERT_EQ(late.size(), early.size());
+    platform::EncodePng(platform::ProgramFolder() / "e2e-show-2s.png", IntSize{kWidth, kHeight}, early);
+    platform::EncodePng(platform::ProgramFolder() / "e2e-show-12s.png", IntSize{kWidth, kHeight}, late);
+
+    // The logo's emitters span x 22..697, y 270..379 of the frame, stretched to the window.
+    // Fire-coloured pixels must reach from near its left end to near its right end.
+    int leftmost = kWidth, rightmost = -1, fire = 0;
+    for (int y = 250; y < 400; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!FireColoured(PixelAt(early, x, y))) continue;
+            ++fire;
+            leftmost = std::min(leftmost, x);
+            rightmost = std::max(rightmost, x);
+        }
+    }
+    EXPECT_GT(fire, 5000);
+    EXPECT_LT(leftmost, 60);
+    EXPECT_GT(rightmost, 760);
+
+    // The greeting along the bottom (its line is at y 555 of the frame) in both.
+    EXPECT_GT(Count(early, 0, 540, kWidth, 605, Purple), 500);
+    EXPECT_GT(Count(late, 0, 540, kWidth, 605, Purple), 500);
+
+    // Twelve seconds in, the main phase: the model glows gold around (306, 329) of the frame.
+    EXPECT_GT(Count(late, 348 - 160, 330 - 160, 348 + 160, 330 + 160, Gold), 300);
+    // ... and the logo has gone: no fire along its left end any more.
+    EXPECT_LT(Count(late, 20, 250, 150, 400, FireColoured), 50);
+
+    EXPECT_FALSE(show.Poll()) << "the show ended by itself";
+    SendClose(display, *window);
+    const std::optional<int> status = show.WaitFor(2s);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// A copy of the show in its own folder, with an archive of the given records.
+class ShowCopy {
+public:
+    explicit ShowCopy(const std::string& name) {
+        folder_ = fs::temp_directory_path() / ("quorvane-" + name + "-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy_file(platform::ProgramFolder() / "quorvane", Program());
+    }
+    ~ShowCopy() { fs::remove_all(folder_); }
+
+    fs::path Program() const { return folder_ / "quorvane"; }
+    fs::path Archive() const { return folder_ / "media.asdb"; }
+    fs::path Folder() const { return folder_; }
+
+    // The show's own archive without the named record.
+    bool WriteArchiveWithout(const std::string& left_out) const {
+        platform::MediaArchive source(platform::ProgramFolder() / "media.asdb");
+        int error = 0;
+        zip_t* target = zip_open(Archive().string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (target == nullptr) return false;
+        for (const std::string& name : source.RecordNames()) {
+            if (name == left_out) continue;
+            std::vector<std::uint8_t> bytes;
+            if (!source.ReadRecord(name, bytes)) return false;
+            void* copy = std::malloc(bytes.size() + 1);
+            std::memcpy(copy, bytes.data(), bytes.size());
+            zip_source_t* data = zip_source_buffer(target, copy, bytes.size(), 1);
+            if (zip_file_add(target, name.c_str(), data, ZIP_FL_OVERWRITE) < 0) return false;
+        }
+        return zip_close(target) == 0;
+    }
+
+private:
+    fs::path folder_;
+};
+
+TEST_F(ShowScenes, MissingMediaStopsTheStartWithOneMessageNamingWhatIsMissing) {
+    struct Case {
+        const char* name;
+        const char* leftOut;  // null: no archive at all
+        std::vector<std::string> mentioned;
+    } cases[] = {
+        {"no-shot", "shot.image", {"shot.image"}},
+        {"no-font", "font1.xml", {"font1.xml"}},
+        {"no-archive", nullptr, {"missing or unreadable", "particles.image", "shot.image"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowCopy copy(c.name);
+        if (c.leftOut != nullptr) {
+            ASSERT_TRUE(copy.WriteArchiveWithout(c.leftOut));
+        }
+        const fs::path errors = copy.Folder() / "stderr.txt";
+        ShowProcess show({}, errors, copy.Program());
+        ASSERT_GT(show.Pid(), 0);
+        const std::optional<int> status = WaitClosingMessages(show);
+        ASSERT_TRUE(status) << "the show did not end";
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_NE(WEXITSTATUS(*status), 0);
+
+        const std::string text = ReadText(errors);
+        EXPECT_NE(text.find(copy.Archive().string()), std::string::npos) << text;
+        for (const std::string& word : c.mentioned) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+        if (c.leftOut != nullptr) {
+            // Only what is missing is named.
+            for (const char* present : {"particles.image", "font1.image", "shot.image", "font1.xml"}) {
+                if (std::string(present) != c.leftOut) {
+                    EXPECT_EQ(text.find(present), std::string::npos) << present;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
