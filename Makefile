@@ -1,10 +1,11 @@
 # Thin wrapper around CMake. `make run` and `make test` start from a bare Debian machine.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+WINDOWS    ?= build-windows
 JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all deps build build-asan run test test-asan bench clean
+.PHONY: all deps build build-asan run test test-asan bench clean windows windows-deps
 
 all: build
 
@@ -31,13 +32,29 @@ run: build
 	  $(XVFB) $(BUILD)/bin/quorvane; \
 	fi
 
-# Tests that need OpenGL get a virtual display when there is no real one.
-test: build build-asan
+# Tests that need OpenGL get a virtual display when there is no real one. Where
+# Wine is installed, the Windows build is made too, and its test runs it.
+test: build build-asan $(if $(shell command -v wine),windows)
 	scripts/run-tests $(BUILD)
 	scripts/run-tests $(BUILD_ASAN)
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $(XVFB) $$b; done
 
+# The Windows zip: MinGW-w64 and Wine installed where missing, the libraries built
+# once into a prefix outside the tree, the media taken from the native build.
+windows-deps:
+	@scripts/install-windows-deps
+	@scripts/build-windows-deps
+
+windows: deps windows-deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target media -j $(JOBS)
+	@test -f $(WINDOWS)/CMakeCache.txt || cmake -S . -B $(WINDOWS) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQV_WINDOWS_PREFIX=$$(scripts/build-windows-deps --prefix) \
+	  -DQV_WINDOWS_PACKAGE=ON -DQV_NATIVE_BUILD=$(abspath $(BUILD))
+	cmake --build $(WINDOWS) -j $(JOBS)
+	cmake --build $(WINDOWS) --target windows-zip
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(WINDOWS)
