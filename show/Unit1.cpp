@@ -45,7 +45,11 @@ std::string JoinedGreeting() {
 }
 
 TForm1::TForm1(platform::Application& application, platform::Window& window, MessageHandler showMessage)
-    : application_(application), window_(window), showMessage_(std::move(showMessage)) {
+    : TForm1(application, TFormOptions{&window, platform::AudioEngine::Output::Device}, std::move(showMessage)) {}
+
+TForm1::TForm1(platform::Application& application, const TFormOptions& options, MessageHandler showMessage)
+    : application_(application), window_(options.window), audioOutput_(options.audio),
+      showMessage_(std::move(showMessage)) {
     if (!showMessage_) {
         showMessage_ = [this](const std::string& text) {
             platform::ShowMessageBox(application_.Title(), text, nullptr);
@@ -66,15 +70,17 @@ void TForm1::FormCreate() {
     created_ = true;
 
     // Centred on the desktop's work area; a window larger than the area goes to 0.
-    window_.SetPosition(platform::CentreInWorkArea(window_.DesktopWorkArea(), window_.OuterSize()));
-    window_.SetCaption(Caption);
+    if (window_ != nullptr) {
+        window_->SetPosition(platform::CentreInWorkArea(window_->DesktopWorkArea(), window_->OuterSize()));
+        window_->SetCaption(Caption);
+    }
     // Rendering objects; the device is initialised before anything is loaded.
     device_ = std::make_unique<platform::Device>();
     canvas_ = std::make_unique<platform::Canvas>();
     images_ = std::make_unique<platform::ImageList>();
     fonts_ = std::make_unique<platform::FontList>(*images_, *canvas_, platform::ProgramFolder());
     archive_ = std::make_unique<platform::MediaArchive>(platform::ProgramFolder() / "media.asdb");
-    device_->SetWindow(&window_);
+    device_->SetWindow(window_);
     device_->SetSize(AnimPanel.ClientWidth(), AnimPanel.ClientHeight());
     device_->SetWindowed(true);
     device_->SetVerticalSync(false);
@@ -96,7 +102,7 @@ void TForm1::FormCreate() {
         application_.Terminate();
         return;
     }
-    Music.OpenAudio();
+    Music.OpenAudio(audioOutput_);
     // The bouncing emitter; with no drift speed it stays at the panel's centre.
     BounceX = 0;
     BounceOffset = 0;
@@ -136,8 +142,10 @@ void TForm1::FormCreate() {
 
 void TForm1::OnDeviceCreate(bool& success) { success = true; }
 
+IntSize TForm1::ClientSize() const { return window_ != nullptr ? window_->ClientSize() : DesignClientSize; }
+
 void TForm1::FormResize() {
-    const IntSize client = window_.ClientSize();
+    const IntSize client = ClientSize();
     AnimPanel.SetSize(client.width, client.height);
 }
 
@@ -220,7 +228,7 @@ void TForm1::RenderEvent() {
     starField_->Render();
     if (MainPhase == 0) {
         if (ShotX < ShotEndX) {
-            const IntSize client = window_.ClientSize();
+            const IntSize client = ClientSize();
             platform::DrawRotatedImage(*canvas_, images_->FindImage("shot.image"), 0, ShotX, client.height / 2,
                                        ShotAngle, Colour4::Uniform(0x80FFFFFF), EffectAddVariant);
         }
@@ -247,7 +255,13 @@ void TForm1::UpdateAnim(std::int32_t LeftLevel, std::int32_t RightLevel) {
     BounceOffset = PeakMeter.BounceOffset;
 }
 
-void TForm1::btnexitClick() { window_.Close(); }
+void TForm1::btnexitClick() {
+    if (window_ != nullptr) {
+        window_->Close();
+    } else {
+        application_.Terminate();
+    }
+}
 
 void TForm1::FormDestroy() {
     destroyed_ = true;
@@ -320,7 +334,7 @@ void TForm1::ShowLogo() {
     const platform::Image* shot = images_->FindImage("shot.image");
     const float w = shot != nullptr ? static_cast<float>(shot->PatternSize().width) : 0.0f;
     ShotX = -w;
-    ShotEndX = w + static_cast<float>(window_.ClientSize().width);
+    ShotEndX = w + static_cast<float>(ClientSize().width);
 }
 
 void TForm1::HideLogo() { LogoSystem.reset(); }

@@ -15,6 +15,7 @@
 
 #include "audio/Music.hpp"
 #include "audio/PeakMeter.hpp"
+#include "platform/audio/AudioEngine.hpp"
 #include "platform/core/Types.hpp"
 #include "platform/window/Panel.hpp"
 #include "platform/window/WindowTimer.hpp"
@@ -38,6 +39,15 @@ class TVectorParticleEngine;
 extern const char* const GreetingLines[4];
 std::string JoinedGreeting();
 
+// Where the form draws and plays. The interactive show has a window and the
+// sound device; without a window the device renders offscreen and the client
+// area is taken as the design size, and Output::None mixes the music only when
+// someone calls the engine's RenderOffline.
+struct TFormOptions {
+    platform::Window* window = nullptr;
+    platform::AudioEngine::Output audio = platform::AudioEngine::Output::Device;
+};
+
 class TForm1 {
 public:
     static constexpr IntSize DesignClientSize{810, 610};
@@ -48,6 +58,7 @@ public:
     using MessageHandler = std::function<void(const std::string& text)>;
 
     TForm1(platform::Application& application, platform::Window& window, MessageHandler showMessage = {});
+    TForm1(platform::Application& application, const TFormOptions& options, MessageHandler showMessage = {});
     // Runs FormDestroy when it has not run yet.
     ~TForm1();
     TForm1(const TForm1&) = delete;
@@ -140,9 +151,12 @@ private:
     // Names the records the show cannot do without that did not load.
     std::vector<std::string> FindMissingMedia(std::int32_t particlesImage, std::int32_t fontImage);
     void ReportMissingMedia();
+    // The window's client size, or the design size when there is no window.
+    IntSize ClientSize() const;
 
     platform::Application& application_;
-    platform::Window& window_;
+    platform::Window* window_;
+    platform::AudioEngine::Output audioOutput_;
     MessageHandler showMessage_;
     std::function<void()> render_;
 

@@ -203,6 +203,10 @@ struct Device::Gl {
     GLuint indexBuffer = 0;
     std::size_t indexedQuads = 0;
     GLuint whiteTexture = 0;
+    // Target of scaled read-backs, made on first use and remade when the size changes.
+    GLuint scaledFramebuffer = 0;
+    GLuint scaledRenderbuffer = 0;
+    IntSize scaledSize{0, 0};
     std::unordered_map<std::uint64_t, GLuint> textures;  // by Image::Serial()
 };
 
@@ -341,6 +345,8 @@ void Device::Gl::Release() {
             if (entry.second != whiteTexture) glDeleteTextures(1, &entry.second);
         }
         if (whiteTexture != 0) glDeleteTextures(1, &whiteTexture);
+        if (scaledFramebuffer != 0) glDeleteFramebuffers(1, &scaledFramebuffer);
+        if (scaledRenderbuffer != 0) glDeleteRenderbuffers(1, &scaledRenderbuffer);
         if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
         if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
         if (vertexArray != 0) glDeleteVertexArrays(1, &vertexArray);
@@ -350,6 +356,8 @@ void Device::Gl::Release() {
     }
     textures.clear();
     whiteTexture = indexBuffer = vertexBuffer = vertexArray = program = framebuffer = colourTexture = 0;
+    scaledFramebuffer = scaledRenderbuffer = 0;
+    scaledSize = IntSize{0, 0};
     if (current == this) current = nullptr;
     if (sdlContext != nullptr) {
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
@@ -536,6 +544,35 @@ std::vector<std::uint8_t> Device::ReadBackBuffer() const {
     pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->framebuffer);
     glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::vector<std::uint8_t> Device::ReadBackBufferScaled(IntSize target) {
+    std::vector<std::uint8_t> pixels;
+    if (target.width < 1 || target.height < 1 || !Ready() || !gl_->MakeCurrent()) return pixels;
+    Gl& gl = *gl_;
+    if (gl.scaledFramebuffer == 0 || gl.scaledSize != target) {
+        if (gl.scaledFramebuffer == 0) glGenFramebuffers(1, &gl.scaledFramebuffer);
+        if (gl.scaledRenderbuffer == 0) glGenRenderbuffers(1, &gl.scaledRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, gl.scaledRenderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, target.width, target.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, gl.scaledFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.scaledRenderbuffer);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            gl.scaledSize = IntSize{0, 0};
+            return pixels;
+        }
+        gl.scaledSize = target;
+    }
+    // Both buffers keep their top row in row 0, so the copy needs no flip.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.scaledFramebuffer);
+    glBlitFramebuffer(0, 0, gl.size.width, gl.size.height, 0, 0, target.width, target.height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    pixels.resize(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.scaledFramebuffer);
+    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
     return pixels;
 }
 

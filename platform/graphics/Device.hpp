@@ -61,6 +61,10 @@ public:
 
     // RGBA of the back buffer, rows top to bottom; empty when not ready.
     std::vector<std::uint8_t> ReadBackBuffer() const;
+    // RGBA of the back buffer scaled to `size` with the same linear filter as the
+    // copy onto the window, rows top to bottom; empty when not ready or when a
+    // side is below 1. The scaling runs on the GPU.
+    std::vector<std::uint8_t> ReadBackBufferScaled(IntSize size);
 
     // Waits until the GPU has carried out every command sent so far.
     void Finish();

@@ -1,0 +1,123 @@
+#include "show/record/RecordOptions.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "platform/core/Numeric.hpp"
+
+namespace {
+
+bool ReadNumber(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, value);
+    return failure == std::errc{} && stop == end && std::isfinite(value);
+}
+
+bool ReadWhole(const std::string& text, std::int64_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, value);
+    return failure == std::errc{} && stop == end;
+}
+
+std::string Format(double value) {
+    std::string text = std::to_string(value);
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::int64_t RecordFrameCount(double seconds) { return RoundHalfEven(seconds * 60.0); }
+
+bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOptions& options, std::string& error) {
+    options = TRecordOptions{};
+    bool outputGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::string value;
+        bool hasValue = false;
+        // Both "--seconds 5" and "--seconds=5".
+        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+            hasValue = true;
+        }
+        if (name == "--help" || name == "-h") {
+            options.Help = true;
+            continue;
+        }
+        const bool takesValue = name == "--seconds" || name == "--output" || name == "--frames" || name == "--start";
+        if (!takesValue) {
+            error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "' (see --help)"
+                                            : "unexpected argument '" + name + "' (see --help)";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= arguments.size()) {
+                error = name + " needs a value (see --help)";
+                return false;
+            }
+            value = arguments[++i];
+        }
+        if (name == "--seconds") {
+            double seconds = 0.0;
+            if (!ReadNumber(value, seconds)) {
+                error = "--seconds takes a number of seconds, not '" + value + "'";
+                return false;
+            }
+            if (seconds <= 0.0 || seconds > MaxRecordSeconds) {
+                error = "--seconds must be more than 0 and at most " + Format(MaxRecordSeconds) + ", not " + value;
+                return false;
+            }
+            if (RecordFrameCount(seconds) < 1) {
+                error = "--seconds " + value + " is shorter than one frame (1/60 s)";
+                return false;
+            }
+            options.Seconds = seconds;
+        } else if (name == "--start") {
+            std::int64_t start = 0;
+            if (!ReadWhole(value, start)) {
+                error = "--start takes a whole number of ticks, not '" + value + "'";
+                return false;
+            }
+            if (start < 0 || start > MaxStartTick) {
+                error = "--start must be between 0 and " + std::to_string(MaxStartTick) + ", not " + value;
+                return false;
+            }
+            options.Start = start;
+        } else if (value.empty()) {
+            error = name + " needs a non-empty path";
+            return false;
+        } else if (name == "--output") {
+            options.Output = value;
+            outputGiven = true;
+        } else {
+            options.Frames = value;
+        }
+    }
+    if (outputGiven && !options.Frames.empty()) {
+        error = "--output and --frames exclude each other: give one of them";
+        return false;
+    }
+    return true;
+}
+
+std::string RecordUsage() {
+    return "Usage: quorvane-record [options]\n"
+           "Plays the Quorvane birthday show without a window or sound device, on a fixed\n"
+           "clock of 60 frames per second, and writes it to an MP4 video (H.264 810x610, AAC\n"
+           "audio, through ffmpeg) or to numbered PNG frames and a WAV file.\n"
+           "\n"
+           "Options:\n"
+           "  --seconds N    length to write, in seconds (default 30; at most " +
+           Format(MaxRecordSeconds) +
+           ")\n"
+           "  --output FILE  the MP4 file to write (default quorvane.mp4)\n"
+           "  --frames DIR   write frame-NNNNNN.png (numbered by tick) and audio.wav into DIR\n"
+           "                 instead of a video; DIR is created if its parent exists\n"
+           "  --start N      first tick to write (default 0, the first frame); the show\n"
+           "                 still plays from its start, unwritten\n"
+           "  -h, --help     show this text\n";
+}

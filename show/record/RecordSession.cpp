@@ -1,0 +1,113 @@
+#include "show/record/RecordSession.hpp"
+
+#include "particles/XParticles.hpp"
+#include "platform/audio/AudioEngine.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/Device.hpp"
+#include "platform/window/Application.hpp"
+#include "platform/window/Window.hpp"
+#include "show/Unit1.hpp"
+
+static_assert(SamplesPerFrame * RecordFrameRate == RecordSampleRate, "a frame must be a whole number of samples");
+static_assert(SamplesPerMeterTick * 1000 == RecordSampleRate * 16, "a meter period must be a whole number of samples");
+static_assert(platform::AudioEngine::kSampleRate == RecordSampleRate, "the engine mixes at the recorded rate");
+
+std::vector<TAudioStep> FrameAudioSteps(std::int64_t frame) {
+    std::vector<TAudioStep> steps;
+    const std::int64_t begin = frame * SamplesPerFrame;
+    const std::int64_t end = begin + SamplesPerFrame;
+    std::int64_t position = begin;
+    // The first multiple of 768 after the frame's first sample.
+    for (std::int64_t meter = (begin / SamplesPerMeterTick + 1) * SamplesPerMeterTick; meter <= end;
+         meter += SamplesPerMeterTick) {
+        steps.push_back(TAudioStep{static_cast<std::int32_t>(meter - position), true});
+        position = meter;
+    }
+    if (position < end) steps.push_back(TAudioStep{static_cast<std::int32_t>(end - position), false});
+    return steps;
+}
+
+TRecordSession::TRecordSession() = default;
+
+TRecordSession::~TRecordSession() { Stop(); }
+
+void TRecordSession::Stop() {
+    if (form_) form_->FormDestroy();
+    form_.reset();
+    window_.reset();
+    application_.reset();
+}
+
+bool TRecordSession::TryStart(platform::Window* window) {
+    ResetRandomInt();
+    ResetRandomFloat();
+    messages_.clear();
+    frame_ = 0;
+    application_ = std::make_unique<platform::Application>();
+    const TFormOptions options{window, platform::AudioEngine::Output::None};
+    form_ = std::make_unique<TForm1>(*application_, options,
+                                     [this](const std::string& text) { messages_.push_back(text); });
+    form_->FormCreate();
+    if (!form_->DeviceFailed() && !form_->MediaMissing()) return true;
+    error_.clear();
+    for (const std::string& message : messages_) error_ += (error_.empty() ? "" : " ") + message;
+    return false;
+}
+
+bool TRecordSession::Start() {
+    Stop();
+    error_.clear();
+    if (TryStart(nullptr)) {
+        surface_ = "offscreen, " + form_->Device()->RendererName();
+        return true;
+    }
+    // Media that are missing stay missing on a window.
+    if (!form_->DeviceFailed()) {
+        Stop();
+        return false;
+    }
+    Stop();
+    // Where OpenGL works only on a display, a hidden window serves.
+    window_ = std::make_unique<platform::Window>();
+    if (!window_->Create(TForm1::DesignClientSize, "")) {
+        Stop();
+        error_ = "no OpenGL 3.3 context: neither offscreen (EGL) nor on a display";
+        return false;
+    }
+    if (TryStart(window_.get())) {
+        surface_ = "hidden window, " + form_->Device()->RendererName();
+        return true;
+    }
+    Stop();
+    return false;
+}
+
+void TRecordSession::Render(bool show) {
+    TForm1& form = *form_;
+    if (show) {
+        form.Device()->Render(0x00000000, [&form] { form.RenderEvent(); }, *form.Canvas());
+    } else {
+        form.RenderEvent();
+        form.Canvas()->ClearBatch();
+    }
+}
+
+std::vector<std::uint8_t> TRecordSession::BackBuffer() const { return form_->Device()->ReadBackBuffer(); }
+
+std::vector<std::uint8_t> TRecordSession::ScaledFrame(IntSize size) const {
+    return form_->Device()->ReadBackBufferScaled(size);
+}
+
+void TRecordSession::Advance(std::vector<float>& audio) {
+    TForm1& form = *form_;
+    form.ProcessEvent();
+    platform::AudioEngine* engine = form.Music.AudioSystem.get();
+    for (const TAudioStep& step : FrameAudioSteps(frame_)) {
+        const std::size_t first = audio.size();
+        audio.resize(first + static_cast<std::size_t>(step.Samples) * 2, 0.0f);
+        if (engine != nullptr) engine->RenderOffline(audio.data() + first, static_cast<std::size_t>(step.Samples));
+        if (step.FireMeter) form.peaktimerTimer();
+    }
+    ++frame_;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The show played on a fixed clock, without a sound device and, where OpenGL
+// works offscreen, without a window. The form is the show's own TForm1, with
+// its start-up, scene, timeline and frame composition; the session only
+// decides when each of its events runs:
+//
+//   frame k (k = 0, 1, ...): the frame is drawn (RenderEvent through the
+//   device) showing the state after k ticks; then exactly one ProcessEvent
+//   runs (tick k + 1); then the music of [k/60 s, (k+1)/60 s) is mixed
+//   offline through the ten equaliser bands, and the peak meter fires each
+//   time the music reaches a whole multiple of 16 ms, after the samples up to
+//   that instant are mixed.
+//
+// At 48 kHz a frame is exactly 800 samples and a meter period 768, so every
+// run with the same start gives the same frames and the same samples.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Types.hpp"
+
+namespace platform {
+class Application;
+class Window;
+}  // namespace platform
+class TForm1;
+
+inline constexpr int RecordFrameRate = 60;
+inline constexpr int RecordSampleRate = 48000;
+inline constexpr int SamplesPerFrame = RecordSampleRate / RecordFrameRate;  // 800
+inline constexpr int SamplesPerMeterTick = RecordSampleRate * 16 / 1000;     // 768
+// The size of the window's client area, which every recorded frame is scaled to.
+inline constexpr IntSize RecordFrameSize{810, 610};
+
+// One stretch of a frame's music, and whether the meter fires at its end.
+struct TAudioStep {
+    std::int32_t Samples = 0;
+    bool FireMeter = false;
+};
+// The stretches of frame `frame`'s 800 samples, split at each multiple of 768
+// samples (16 ms) counted from the start of the music; a multiple that falls on
+// the frame's end fires at the end of this frame. At most three stretches.
+std::vector<TAudioStep> FrameAudioSteps(std::int64_t frame);
+
+class TRecordSession {
+public:
+    TRecordSession();
+    ~TRecordSession();
+    TRecordSession(const TRecordSession&) = delete;
+    TRecordSession& operator=(const TRecordSession&) = delete;
+
+    // Resets the show's random generators and runs FormCreate on an offscreen
+    // device; where none can be made, on a hidden window. False, with Error()
+    // telling why in one line, when neither works or media are missing.
+    bool Start();
+    const std::string& Error() const { return error_; }
+    // "offscreen" or "hidden window", and the GL renderer.
+    const std::string& Surface() const { return surface_; }
+
+    // Frames drawn so far, which is also the ticks run so far.
+    std::int64_t Frame() const { return frame_; }
+
+    // Draws the current frame. With `show` false the frame's content is built
+    // (the vector engine spawns and advances its particles while drawing) but
+    // not sent to the GPU, for frames nobody looks at.
+    void Render(bool show = true);
+    // The last frame drawn: the 713 × 609 back buffer, or scaled to `size` as
+    // the window shows it; RGBA rows top to bottom.
+    std::vector<std::uint8_t> BackBuffer() const;
+    std::vector<std::uint8_t> ScaledFrame(IntSize size) const;
+    // One tick, then this frame's music with its meter readings; the frame's
+    // 800 stereo samples are appended to `audio` (interleaved floats).
+    void Advance(std::vector<float>& audio);
+
+    TForm1& Form() { return *form_; }
+
+private:
+    bool TryStart(platform::Window* window);
+    void Stop();
+
+    std::unique_ptr<platform::Application> application_;
+    std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<TForm1> form_;
+    std::vector<std::string> messages_;
+    std::string error_;
+    std::string surface_;
+    std::int64_t frame_ = 0;
+};

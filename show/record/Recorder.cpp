@@ -1,0 +1,398 @@
+#include "show/record/Recorder.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "platform/audio/WavFile.hpp"
+#include "platform/graphics/PngCodec.hpp"
+#include "platform/system/ChildProcess.hpp"
+#include "show/record/RecordSession.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Tells this run's temporary files apart from another run's in the same folder.
+std::string UniqueSuffix() {
+    std::random_device device;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(device()), static_cast<unsigned>(device()));
+    return text;
+}
+
+void RemoveQuietly(const fs::path& path) {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove(path, ignored);
+}
+
+std::uintmax_t SizeOf(const fs::path& path) {
+    std::error_code failure;
+    const std::uintmax_t size = fs::file_size(path, failure);
+    return failure ? 0 : size;
+}
+
+// The folder a file goes into: its parent, or the current folder.
+fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+bool CheckFolder(const fs::path& folder, std::string& error) {
+    std::error_code failure;
+    if (!fs::exists(folder, failure)) {
+        error = "folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (!fs::is_directory(folder, failure)) {
+        error = folder.string() + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+// The last non-empty line of a program's log, for a one-line error.
+std::string LastLine(const fs::path& log) {
+    std::ifstream in(log);
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) last = line;
+    }
+    return last;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Where the frames and the audio go.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Checks the target and prepares the temporary files; before anything plays.
+    virtual bool Begin(std::string& error) = 0;
+    virtual bool AddFrame(const std::vector<std::uint8_t>& rgba, std::int64_t tick, std::string& error) = 0;
+    virtual bool AddAudio(const float* interleaved, std::size_t frames, std::string& error) = 0;
+    // Completes the output and moves it under its final name.
+    virtual bool Finish(std::string& error) = 0;
+    // Removes whatever this run wrote.
+    virtual void Abandon() = 0;
+    virtual std::uintmax_t Bytes() const = 0;
+    virtual fs::path Written() const = 0;
+};
+
+// H.264 through ffmpeg's standard input; the audio waits in a WAV file and is
+// muxed in (as AAC) by a second, short ffmpeg run once the video is complete.
+class VideoSink final : public FrameSink {
+public:
+    explicit VideoSink(fs::path output) : output_(std::move(output)) {}
+    ~VideoSink() override { Abandon(); }
+
+    bool Begin(std::string& error) override {
+        const fs::path folder = FolderOf(output_);
+        if (!CheckFolder(folder, error)) return false;
+        std::error_code failure;
+        if (fs::is_directory(output_, failure)) {
+            error = output_.string() + " is a folder, not a file name";
+            return false;
+        }
+        ffmpeg_ = platform::FindProgram("ffmpeg");
+        if (ffmpeg_.empty()) {
+            error = "ffmpeg was not found on PATH: install it (scripts/install-deps does), or write PNG frames "
+                    "with --frames DIR";
+            return false;
+        }
+        const std::string base = "." + output_.filename().string() + "." + UniqueSuffix();
+        video_ = folder / (base + ".video.mp4");
+        audio_ = folder / (base + ".audio.wav");
+        muxed_ = folder / (base + ".part.mp4");
+        log_ = folder / (base + ".log");
+        open_ = true;
+        if (!wav_.Open(audio_, RecordSampleRate, 2)) {
+            error = "cannot write in folder " + folder.string() + ": " + wav_.Error();
+            return false;
+        }
+        if (!Run({"-hide_banner", "-nostdin", "-encoders"}, error)) return false;
+        const bool x264 = ReadAll(log_).find(" libx264 ") != std::string::npos;
+        std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-y",
+                                           "-f", "rawvideo", "-pix_fmt", "rgba",
+                                           "-s", std::to_string(RecordFrameSize.width) + "x" +
+                                                     std::to_string(RecordFrameSize.height),
+                                           "-r", std::to_string(RecordFrameRate), "-i", "-", "-an"};
+        if (x264) {
+            arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20"});
+        } else {
+            arguments.insert(arguments.end(), {"-c:v", "h264"});
+        }
+        arguments.insert(arguments.end(), {"-pix_fmt", "yuv420p", "-f", "mp4", video_.string()});
+        if (!encoder_.Start(ffmpeg_, arguments, log_)) {
+            error = encoder_.Error();
+            return false;
+        }
+        return true;
+    }
+
+    bool AddFrame(const std::vector<std::uint8_t>& rgba, std::int64_t, std::string& error) override {
+        if (encoder_.Write(rgba.data(), rgba.size())) return true;
+        encoder_.Finish();
+        error = "ffmpeg stopped taking frames: " + Reason();
+        return false;
+    }
+
+    bool AddAudio(const float* interleaved, std::size_t frames, std::string& error) override {
+        if (wav_.Write(interleaved, frames)) return true;
+        error = "cannot write " + audio_.string() + ": " + wav_.Error();
+        return false;
+    }
+
+    bool Finish(std::string& error) override {
+        const int encoded = encoder_.Finish();
+        if (encoded != 0) {
+            error = "ffmpeg could not encode the video: " + Reason();
+            return false;
+        }
+        if (!wav_.Close()) {
+            error = "cannot write " + audio_.string() + ": " + wav_.Error();
+            return false;
+        }
+        if (!Run({"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", video_.string(), "-i",
+                  audio_.string(), "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
+                  "-movflags", "+faststart", "-f", "mp4", muxed_.string()},
+                 error)) {
+            error = "ffmpeg could not add the audio: " + error;
+            return false;
+        }
+        std::error_code failure;
+        fs::rename(muxed_, output_, failure);
+        if (failure) {
+            error = "cannot rename the finished video to " + output_.string() + ": " + failure.message();
+            return false;
+        }
+        bytes_ = SizeOf(output_);
+        RemoveTemporaries();
+        open_ = false;
+        return true;
+    }
+
+    void Abandon() override {
+        if (!open_) return;
+        if (encoder_.Running()) encoder_.Kill();
+        wav_.Close();
+        RemoveTemporaries();
+        open_ = false;
+    }
+
+    std::uintmax_t Bytes() const override { return bytes_; }
+    fs::path Written() const override { return output_; }
+
+private:
+    // Runs ffmpeg to its end with its output in the log; false unless it exits with 0.
+    bool Run(const std::vector<std::string>& arguments, std::string& error) {
+        platform::ChildProcess child;
+        if (!child.Start(ffmpeg_, arguments, log_)) {
+            error = child.Error();
+            return false;
+        }
+        if (child.Finish() != 0) {
+            error = Reason(child.Error());
+            return false;
+        }
+        return true;
+    }
+
+    std::string Reason(const std::string& fallback = {}) const {
+        const std::string line = LastLine(log_);
+        if (!line.empty()) return line;
+        if (!fallback.empty()) return fallback;
+        return encoder_.Error().empty() ? "no reason given" : encoder_.Error();
+    }
+
+    void RemoveTemporaries() {
+        RemoveQuietly(video_);
+        RemoveQuietly(audio_);
+        RemoveQuietly(muxed_);
+        RemoveQuietly(log_);
+    }
+
+    fs::path output_;
+    fs::path ffmpeg_;
+    fs::path video_, audio_, muxed_, log_;
+    platform::ChildProcess encoder_;
+    platform::WavWriter wav_;
+    bool open_ = false;
+    std::uintmax_t bytes_ = 0;
+};
+
+// frame-NNNNNN.png per tick and audio.wav in one folder.
+class FolderSink final : public FrameSink {
+public:
+    explicit FolderSink(fs::path folder) : folder_(std::move(folder)) {}
+    ~FolderSink() override { Abandon(); }
+
+    bool Begin(std::string& error) override {
+        std::error_code failure;
+        if (!fs::exists(folder_, failure)) {
+            // Only the last level is made: a missing parent is more likely a typing mistake.
+            fs::path normal = folder_.lexically_normal();
+            if (!normal.has_filename()) normal = normal.parent_path();
+            if (!CheckFolder(FolderOf(normal), error)) return false;
+            if (!fs::create_directory(folder_, failure)) {
+                error = "cannot create folder " + folder_.string() + ": " + failure.message();
+                return false;
+            }
+            created_ = true;
+        } else if (!fs::is_directory(folder_, failure)) {
+            error = folder_.string() + " is not a folder";
+            return false;
+        }
+        suffix_ = UniqueSuffix();
+        audio_ = folder_ / (".audio.wav." + suffix_);
+        open_ = true;
+        if (!wav_.Open(audio_, RecordSampleRate, 2)) {
+            error = "cannot write in folder " + folder_.string() + ": " + wav_.Error();
+            return false;
+        }
+        return true;
+    }
+
+    bool AddFrame(const std::vector<std::uint8_t>& rgba, std::int64_t tick, std::string& error) override {
+        const fs::path name = folder_ / FrameFileName(tick);
+        const fs::path partial = folder_ / ("." + FrameFileName(tick) + "." + suffix_);
+        if (!platform::EncodePng(partial, RecordFrameSize, rgba)) {
+            RemoveQuietly(partial);
+            error = "cannot write " + partial.string() + " (is the disk full?)";
+            return false;
+        }
+        std::error_code failure;
+        fs::rename(partial, name, failure);
+        if (failure) {
+            RemoveQuietly(partial);
+            error = "cannot rename a frame to " + name.string() + ": " + failure.message();
+            return false;
+        }
+        frames_.push_back(name);
+        bytes_ += SizeOf(name);
+        return true;
+    }
+
+    bool AddAudio(const float* interleaved, std::size_t frames, std::string& error) override {
+        if (wav_.Write(interleaved, frames)) return true;
+        error = "cannot write " + audio_.string() + ": " + wav_.Error();
+        return false;
+    }
+
+    bool Finish(std::string& error) override {
+        if (!wav_.Close()) {
+            error = "cannot write " + audio_.string() + ": " + wav_.Error();
+            return false;
+        }
+        const fs::path final = folder_ / "audio.wav";
+        std::error_code failure;
+        fs::rename(audio_, final, failure);
+        if (failure) {
+            error = "cannot rename the audio to " + final.string() + ": " + failure.message();
+            return false;
+        }
+        bytes_ += SizeOf(final);
+        open_ = false;
+        return true;
+    }
+
+    void Abandon() override {
+        if (!open_) return;
+        wav_.Close();
+        RemoveQuietly(audio_);
+        for (const fs::path& frame : frames_) RemoveQuietly(frame);
+        frames_.clear();
+        if (created_) {
+            std::error_code ignored;
+            fs::remove(folder_, ignored);  // only when nothing else was put there
+        }
+        open_ = false;
+    }
+
+    std::uintmax_t Bytes() const override { return bytes_; }
+    fs::path Written() const override { return folder_; }
+
+private:
+    fs::path folder_;
+    fs::path audio_;
+    std::string suffix_;
+    platform::WavWriter wav_;
+    std::vector<fs::path> frames_;
+    bool created_ = false;
+    bool open_ = false;
+    std::uintmax_t bytes_ = 0;
+};
+
+}  // namespace
+
+std::string FrameFileName(std::int64_t tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(tick));
+    return name;
+}
+
+TRecordResult Record(const TRecordOptions& options, const RecordProgress& progress, const std::atomic<bool>* stop) {
+    TRecordResult result;
+    const std::int64_t frames = RecordFrameCount(options.Seconds);
+    const std::int64_t total = options.Start + frames;
+
+    std::unique_ptr<FrameSink> sink;
+    if (options.Frames.empty()) {
+        sink = std::make_unique<VideoSink>(options.Output);
+    } else {
+        sink = std::make_unique<FolderSink>(options.Frames);
+    }
+    auto fail = [&](std::string error) {
+        sink->Abandon();
+        result.Error = std::move(error);
+        return result;
+    };
+    std::string error;
+    if (!sink->Begin(error)) return fail(error);
+
+    TRecordSession session;
+    if (!session.Start()) return fail(session.Error());
+    result.Surface = session.Surface();
+
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<float> audio;
+    audio.reserve(static_cast<std::size_t>(SamplesPerFrame) * 2);
+    for (std::int64_t frame = 0; frame < total; ++frame) {
+        if (stop != nullptr && stop->load()) {
+            result.Interrupted = true;
+            return fail("interrupted");
+        }
+        const bool written = frame >= options.Start;
+        session.Render(written);
+        if (written) {
+            const std::vector<std::uint8_t> rgba = session.ScaledFrame(RecordFrameSize);
+            if (rgba.size() != static_cast<std::size_t>(RecordFrameSize.width) * RecordFrameSize.height * 4) {
+                return fail("the device could not read a frame back");
+            }
+            if (!sink->AddFrame(rgba, frame, error)) return fail(error);
+        }
+        audio.clear();
+        session.Advance(audio);
+        if (written && !sink->AddAudio(audio.data(), audio.size() / 2, error)) return fail(error);
+        if (progress) progress(frame + 1, total);
+    }
+    if (!sink->Finish(error)) return fail(error);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    result.Ok = true;
+    result.Written = sink->Written();
+    result.Frames = frames;
+    result.Seconds = static_cast<double>(frames) / RecordFrameRate;
+    result.Bytes = sink->Bytes();
+    result.FramesPerSecond = elapsed > 0.0 ? static_cast<double>(total) / elapsed : 0.0;
+    return result;
+}

@@ -1,0 +1,37 @@
+#include "show/record/ReferenceFrames.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "show/record/RecordSession.hpp"
+
+std::string ReferenceFileName(std::int64_t tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tick-%06lld.png", static_cast<long long>(tick));
+    return name;
+}
+
+bool RenderReferenceFrames(const std::vector<std::int64_t>& ticks, std::vector<std::vector<std::uint8_t>>& frames,
+                           std::string& error) {
+    frames.clear();
+    if (!std::is_sorted(ticks.begin(), ticks.end())) {
+        error = "ticks must be in ascending order";
+        return false;
+    }
+    TRecordSession session;
+    if (!session.Start()) {
+        error = session.Error();
+        return false;
+    }
+    std::vector<float> audio;
+    for (const std::int64_t tick : ticks) {
+        while (session.Frame() < tick) {
+            session.Render(false);
+            audio.clear();
+            session.Advance(audio);
+        }
+        session.Render(true);
+        frames.push_back(session.BackBuffer());
+    }
+    return true;
+}

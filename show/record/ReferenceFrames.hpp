@@ -1,0 +1,26 @@
+#pragma once
+// Frames of chosen ticks kept as reference images (tests/reference/), so that a
+// change that alters what the show looks like is caught. They are the device's
+// 713 × 609 back buffer, before any scaling.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Types.hpp"
+
+// The first frame; the logo at full strength; the logo fading; the main phase
+// with a firework burst and the point model.
+inline constexpr std::array<std::int64_t, 4> ReferenceTicks{0, 120, 360, 640};
+
+// The size of a reference image: the back buffer.
+inline constexpr IntSize ReferenceFrameSize{713, 609};
+
+// "tick-000120.png".
+std::string ReferenceFileName(std::int64_t tick);
+
+// Plays the show from its start (as quorvane-record does) and returns the back
+// buffer of each tick of `ticks` (ascending), RGBA rows top to bottom. Frames in
+// between are built but not drawn. False, with `error`, when the show cannot start.
+bool RenderReferenceFrames(const std::vector<std::int64_t>& ticks, std::vector<std::vector<std::uint8_t>>& frames,
+                           std::string& error);

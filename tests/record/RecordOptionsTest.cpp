@@ -1,0 +1,120 @@
+// The recorder's command line and its clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "show/record/RecordOptions.hpp"
+#include "show/record/RecordSession.hpp"
+
+namespace {
+
+struct GoodCase {
+    std::vector<std::string> arguments;
+    double seconds;
+    std::string output;
+    std::string frames;
+    std::int64_t start;
+    bool help;
+};
+
+class GoodOptions : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodOptions, AreRead) {
+    const GoodCase& c = GetParam();
+    TRecordOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseRecordOptions(c.arguments, options, error)) << error;
+    EXPECT_EQ(options.Seconds, c.seconds);
+    EXPECT_EQ(options.Output.string(), c.output);
+    EXPECT_EQ(options.Frames.string(), c.frames);
+    EXPECT_EQ(options.Start, c.start);
+    EXPECT_EQ(options.Help, c.help);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoodOptions,
+    testing::Values(GoodCase{{}, 30.0, "quorvane.mp4", "", 0, false},
+                    GoodCase{{"--seconds", "2.5", "--output", "out/a.mp4"}, 2.5, "out/a.mp4", "", 0, false},
+                    GoodCase{{"--seconds=4", "--start=120"}, 4.0, "quorvane.mp4", "", 120, false},
+                    GoodCase{{"--frames", "shots", "--start", "0"}, 30.0, "quorvane.mp4", "shots", 0, false},
+                    GoodCase{{"--seconds", "3600"}, 3600.0, "quorvane.mp4", "", 0, false},
+                    GoodCase{{"-h"}, 30.0, "quorvane.mp4", "", 0, true},
+                    GoodCase{{"--help", "--seconds", "1"}, 1.0, "quorvane.mp4", "", 0, true}));
+
+struct BadCase {
+    std::vector<std::string> arguments;
+    std::string errorPart;  // a piece the one-line message must contain
+};
+
+class BadOptions : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, AreRefusedWithOneLine) {
+    const BadCase& c = GetParam();
+    TRecordOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseRecordOptions(c.arguments, options, error));
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadOptions,
+    testing::Values(BadCase{{"--seconds", "-1"}, "more than 0"}, BadCase{{"--seconds", "0"}, "more than 0"},
+                    BadCase{{"--seconds", "1e9"}, "at most 3600"}, BadCase{{"--seconds", "3600.5"}, "at most"},
+                    BadCase{{"--seconds", "ten"}, "not 'ten'"}, BadCase{{"--seconds", "5s"}, "not '5s'"},
+                    BadCase{{"--seconds", "nan"}, "not 'nan'"}, BadCase{{"--seconds", "inf"}, "not 'inf'"},
+                    BadCase{{"--seconds", "0.001"}, "shorter than one frame"},
+                    BadCase{{"--seconds"}, "needs a value"}, BadCase{{"--start", "-5"}, "between 0 and"},
+                    BadCase{{"--start", "1.5"}, "whole number"}, BadCase{{"--start", "999999999"}, "between 0"},
+                    BadCase{{"--output", ""}, "non-empty"}, BadCase{{"--verbose"}, "unknown option '--verbose'"},
+                    BadCase{{"extra.mp4"}, "unexpected argument"},
+                    BadCase{{"--output", "a.mp4", "--frames", "dir"}, "exclude each other"}));
+
+TEST(RecordFrameCount, RoundsToWholeFrames) {
+    EXPECT_EQ(RecordFrameCount(30.0), 1800);
+    EXPECT_EQ(RecordFrameCount(0.5), 30);
+    EXPECT_EQ(RecordFrameCount(0.01), 1);  // 0.6 frames
+}
+
+TEST(RecordUsage, NamesEveryOption) {
+    const std::string usage = RecordUsage();
+    for (const char* option : {"--seconds", "--output", "--frames", "--start", "--help"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+// The meter fires once per 768 samples of music, each time after exactly the
+// samples up to its instant; frames are 800 samples each.
+TEST(FrameAudioSteps, SplitFramesAtEveryMeterInstant) {
+    std::int64_t position = 0;
+    std::vector<std::int64_t> firings;
+    for (std::int64_t frame = 0; frame < 48; ++frame) {
+        std::int32_t samples = 0;
+        for (const TAudioStep& step : FrameAudioSteps(frame)) {
+            ASSERT_GT(step.Samples, 0);
+            samples += step.Samples;
+            position += step.Samples;
+            if (step.FireMeter) firings.push_back(position);
+        }
+        EXPECT_EQ(samples, 800) << "frame " << frame;
+    }
+    // 48 frames are 0.8 s: 50 readings at 16 ms, 32 ms, ..., 800 ms.
+    ASSERT_EQ(firings.size(), 50u);
+    for (std::size_t i = 0; i < firings.size(); ++i) EXPECT_EQ(firings[i], static_cast<std::int64_t>(i + 1) * 768);
+}
+
+TEST(FrameAudioSteps, InstantOnAFrameEndFiresInThatFrame) {
+    // 19200 samples (0.4 s) end frame 23 and are the 25th meter instant.
+    const std::vector<TAudioStep> steps = FrameAudioSteps(23);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(steps.back().FireMeter);
+    const std::vector<TAudioStep> first = FrameAudioSteps(0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].Samples, 768);
+    EXPECT_TRUE(first[0].FireMeter);
+    EXPECT_EQ(first[1].Samples, 32);
+    EXPECT_FALSE(first[1].FireMeter);
+}
+
+}  // namespace

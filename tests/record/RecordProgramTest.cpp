@@ -1,0 +1,256 @@
+// quorvane-record run as a program: repeatable recordings, a real video, and
+// bad input that ends in one line of error and leaves no file behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/PngCodec.hpp"
+#include "platform/window/Window.hpp"
+#include "show/record/Recorder.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+class RecordProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = platform::ProgramFolder() / "quorvane-record";
+        ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        temp_ = fs::temp_directory_path() /
+                (std::string("qv-record-") + info->test_suite_name() + "-" + info->name() + "-" +
+                 std::to_string(::getpid()));
+        fs::remove_all(temp_);
+        fs::create_directories(temp_);
+    }
+    void TearDown() override {
+        for (const fs::path& mount : mounts_) {
+            std::system(("umount " + Quote(mount.string()) + " 2>/dev/null").c_str());
+        }
+        std::error_code ignored;
+        fs::remove_all(temp_, ignored);
+    }
+
+    // Runs the recorder with `arguments` (already quoted as needed), with
+    // `environment` put before it (VAR=value ...).
+    Outcome Run(const std::string& arguments, const std::string& environment = "") {
+        const fs::path out = temp_ / "stdout.txt";
+        const fs::path err = temp_ / "stderr.txt";
+        const std::string command = "env " + environment + " " + Quote(program_.string()) + " " + arguments +
+                                    " > " + Quote(out.string()) + " 2> " + Quote(err.string()) + " < /dev/null";
+        const int status = std::system(command.c_str());
+        Outcome outcome;
+        outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = ReadFile(out);
+        outcome.err = ReadFile(err);
+        fs::remove(out);
+        fs::remove(err);
+        return outcome;
+    }
+
+    // A small file system of its own (needs root); empty when none can be made.
+    fs::path Mount(const std::string& name, const std::string& options) {
+        const fs::path path = temp_ / name;
+        fs::create_directories(path);
+        if (::geteuid() != 0) return {};
+        const std::string command =
+            "mount -t tmpfs -o " + options + " tmpfs " + Quote(path.string()) + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0) return {};
+        mounts_.push_back(path);
+        return path;
+    }
+
+    static std::set<std::string> Entries(const fs::path& folder) {
+        std::set<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path program_;
+    fs::path temp_;
+    std::vector<fs::path> mounts_;
+};
+
+TEST_F(RecordProgram, HelpListsTheOptions) {
+    const Outcome outcome = Run("--help");
+    EXPECT_EQ(outcome.code, 0);
+    for (const char* option : {"--seconds", "--output", "--frames", "--start"}) {
+        EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
+    }
+}
+
+// Two recordings of the same length give the same frames and the same audio;
+// a recording that starts later gives the same frames for the ticks it shares.
+TEST_F(RecordProgram, RecordingsAreRepeatable) {
+    const fs::path a = temp_ / "a";
+    const fs::path b = temp_ / "b";
+    const fs::path late = temp_ / "late";
+    const Outcome first = Run("--seconds 2 --frames " + Quote(a.string()));
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("120 frames"), std::string::npos) << first.out;
+    const Outcome second = Run("--seconds 2 --frames " + Quote(b.string()));
+    ASSERT_EQ(second.code, 0) << second.err;
+    const Outcome third = Run("--start 100 --seconds 0.5 --frames " + Quote(late.string()));
+    ASSERT_EQ(third.code, 0) << third.err;
+
+    // 120 frames named by tick, audio.wav, nothing else (no temporary files).
+    std::set<std::string> expected{"audio.wav"};
+    for (int tick = 0; tick < 120; ++tick) expected.insert(FrameFileName(tick));
+    EXPECT_EQ(Entries(a), expected);
+    EXPECT_EQ(Entries(b), expected);
+
+    std::set<std::string> distinct;
+    for (int tick = 0; tick < 120; ++tick) {
+        const std::string frame = ReadFile(a / FrameFileName(tick));
+        ASSERT_EQ(frame, ReadFile(b / FrameFileName(tick))) << "tick " << tick;
+        distinct.insert(frame);
+        if (tick >= 100) {
+            EXPECT_EQ(frame, ReadFile(late / FrameFileName(tick))) << "tick " << tick;
+        }
+    }
+    // The show moves: the frames are not all one picture.
+    EXPECT_GT(distinct.size(), 100u);
+
+    platform::DecodedPng png;
+    const std::string bytes = ReadFile(a / FrameFileName(60));
+    ASSERT_TRUE(platform::DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), png));
+    EXPECT_EQ(png.size, (IntSize{810, 610}));
+
+    // 2 s of 16-bit stereo at 48 kHz after a 44-byte header, the same bytes both times, and not silence.
+    const std::string audio = ReadFile(a / "audio.wav");
+    EXPECT_EQ(audio.size(), 44u + 2u * 48000u * 2u * 2u);
+    EXPECT_EQ(audio, ReadFile(b / "audio.wav"));
+    EXPECT_NE(audio.find_first_not_of('\0', 44), std::string::npos);
+    // The late recording's audio is the same music from tick 100 on.
+    const std::string lateAudio = ReadFile(late / "audio.wav");
+    ASSERT_EQ(lateAudio.size(), 44u + 30u * 800u * 4u);
+    EXPECT_EQ(lateAudio.substr(44), audio.substr(44 + 100u * 800u * 4u, 30u * 800u * 4u));
+}
+
+TEST_F(RecordProgram, WritesAnH264AndAacVideo) {
+    ASSERT_EQ(std::system("command -v ffprobe > /dev/null"), 0) << "ffprobe is needed to look into the video";
+    const fs::path video = temp_ / "show.mp4";
+    const Outcome outcome = Run("--seconds 1 --output " + Quote(video.string()));
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("60 frames"), std::string::npos) << outcome.out;
+    EXPECT_EQ(Entries(temp_), (std::set<std::string>{"show.mp4"}));
+
+    const fs::path probe = temp_ / "probe.txt";
+    const std::string command = "ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate,"
+                                "sample_rate,channels,nb_frames -of default=noprint_wrappers=1 " +
+                                Quote(video.string()) + " > " + Quote(probe.string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string streams = ReadFile(probe);
+    for (const char* line : {"codec_name=h264", "width=810", "height=610", "r_frame_rate=60/1", "nb_frames=60",
+                             "codec_name=aac", "sample_rate=48000", "channels=2"}) {
+        EXPECT_NE(streams.find(line), std::string::npos) << line << " not in\n" << streams;
+    }
+}
+
+struct BadInput {
+    const char* name;
+    std::string arguments;    // $T stands for the test's temporary folder
+    std::string environment;
+    std::string errorPart;
+};
+
+std::string Expand(std::string text, const fs::path& temp) {
+    for (std::size_t at = text.find("$T"); at != std::string::npos; at = text.find("$T", at)) {
+        text.replace(at, 2, temp.string());
+    }
+    return text;
+}
+
+class RecordBadInput : public RecordProgram, public testing::WithParamInterface<BadInput> {};
+
+TEST_P(RecordBadInput, EndsWithOneLineAndLeavesNoFile) {
+    const BadInput& c = GetParam();
+    fs::create_directories(temp_ / "out");
+    std::ofstream(temp_ / "plain-file") << "not a folder";
+    const std::set<std::string> before = Entries(temp_ / "out");
+    const Outcome outcome = Run(Expand(c.arguments, temp_), c.environment);
+    EXPECT_NE(outcome.code, 0);
+    EXPECT_EQ(outcome.out, "");
+    ASSERT_FALSE(outcome.err.empty());
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("quorvane-record: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.errorPart), std::string::npos) << outcome.err;
+    EXPECT_EQ(Entries(temp_ / "out"), before);
+    EXPECT_FALSE(fs::exists("quorvane.mp4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordBadInput,
+    testing::Values(
+        BadInput{"MissingFolder", "--seconds 1 --output $T/missing/show.mp4", "", "does not exist"},
+        BadInput{"FileAsFolder", "--seconds 1 --output $T/plain-file/show.mp4", "", "is not a folder"},
+        BadInput{"OutputIsAFolder", "--seconds 1 --output $T/out", "", "is a folder"},
+        BadInput{"FramesParentMissing", "--seconds 1 --frames $T/missing/frames", "", "does not exist"},
+        BadInput{"FramesIntoAFile", "--seconds 1 --frames $T/plain-file", "", "is not a folder"},
+        BadInput{"NoFfmpeg", "--seconds 1 --output $T/out/show.mp4", "PATH=/quorvane-nowhere", "ffmpeg was not found"},
+        BadInput{"NegativeLength", "--seconds -3 --output $T/out/show.mp4", "", "more than 0"},
+        BadInput{"AbsurdLength", "--seconds 99999999 --output $T/out/show.mp4", "", "at most"},
+        BadInput{"WordForLength", "--seconds forever --output $T/out/show.mp4", "", "number of seconds"},
+        BadInput{"UnknownOption", "--fps 30", "", "unknown option"}),
+    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+// A folder nobody may write to, and a disk that fills up while recording.
+TEST_F(RecordProgram, UnwritableFolderAndFullDiskLeaveNothingBehind) {
+    fs::path readOnly = Mount("read-only", "ro,size=1m");
+    if (readOnly.empty()) {
+        if (::geteuid() == 0) GTEST_SKIP() << "cannot mount a small file system here";
+        readOnly = temp_ / "read-only";
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const fs::path full = Mount("full", "size=256k");
+    if (full.empty()) GTEST_SKIP() << "a full disk needs a small file system of its own (root and mount)";
+
+    struct Case {
+        std::string arguments;
+        fs::path folder;
+        std::string errorPart;
+    };
+    const std::vector<Case> cases{
+        {"--seconds 1 --output " + Quote((readOnly / "show.mp4").string()), readOnly, "cannot write in folder"},
+        {"--seconds 1 --frames " + Quote((readOnly / "frames").string()), readOnly, "cannot create folder"},
+        {"--seconds 10 --output " + Quote((full / "show.mp4").string()), full, ""},
+        {"--seconds 10 --frames " + Quote((full / "frames").string()), full, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = Run(c.arguments);
+        EXPECT_NE(outcome.code, 0);
+        ASSERT_FALSE(outcome.err.empty());
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.errorPart), std::string::npos) << outcome.err;
+        EXPECT_TRUE(Entries(c.folder).empty()) << *Entries(c.folder).begin();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The show's frames at chosen ticks against the reference images kept in
+// tests/reference/ (rewritten on purpose with `make reference-images`). Mesa's
+// software rasteriser may round a little differently from one version to the
+// next, so a frame passes when at most 1% of its pixels differ by more than 8
+// levels in a channel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/PngCodec.hpp"
+#include "platform/window/Window.hpp"
+#include "show/record/ReferenceFrames.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLevels = 8;
+constexpr double kShare = 0.01;
+
+// Pixels of two RGBA images of one size that differ by more than `levels` in any channel.
+std::size_t DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int levels) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        bool differs = false;
+        for (std::size_t c = 0; c < 4; ++c) differs = differs || std::abs(int{a[i + c]} - int{b[i + c]}) > levels;
+        count += differs;
+    }
+    return count;
+}
+
+TEST(DifferingPixels, CountsOnlyPixelsBeyondTheTolerance) {
+    const std::vector<std::uint8_t> a{10, 10, 10, 255, 0, 0, 0, 255, 100, 100, 100, 255};
+    const std::vector<std::uint8_t> b{18, 10, 10, 255, 0, 9, 0, 255, 100, 100, 91, 255};
+    EXPECT_EQ(DifferingPixels(a, b, 8), 2u);
+    EXPECT_EQ(DifferingPixels(a, a, 0), 0u);
+}
+
+TEST(ReferenceImages, FramesMatchTheKeptImages) {
+    const std::vector<std::int64_t> ticks(ReferenceTicks.begin(), ReferenceTicks.end());
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::string error;
+    ASSERT_TRUE(RenderReferenceFrames(ticks, frames, error)) << error;
+    ASSERT_EQ(frames.size(), ticks.size());
+
+    const fs::path folder = fs::path(QV_SOURCE_DIR) / "tests" / "reference";
+    const std::size_t pixels = static_cast<std::size_t>(ReferenceFrameSize.width) * ReferenceFrameSize.height;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        SCOPED_TRACE("tick " + std::to_string(ticks[i]));
+        const fs::path file = folder / ReferenceFileName(ticks[i]);
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        platform::DecodedPng reference;
+        ASSERT_TRUE(platform::DecodePng(bytes, reference)) << file << " is missing or not a PNG";
+        ASSERT_EQ(reference.size, ReferenceFrameSize);
+        ASSERT_EQ(frames[i].size(), pixels * 4);
+
+        const std::size_t differing = DifferingPixels(frames[i], reference.rgba, kLevels);
+        if (static_cast<double>(differing) > kShare * static_cast<double>(pixels)) {
+            // Keep what was drawn beside the test program, to look at.
+            const fs::path actual = platform::ProgramFolder() / ("reference-actual-" + ReferenceFileName(ticks[i]));
+            platform::EncodePng(actual, ReferenceFrameSize, frames[i]);
+            ADD_FAILURE() << differing << " of " << pixels << " pixels differ by more than " << kLevels
+                          << " levels from " << file << "; the frame drawn is in " << actual
+                          << " (make reference-images rewrites the references when the change is meant)";
+        }
+    }
+}
+
+}  // namespace
