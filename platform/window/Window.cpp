@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#ifdef _WIN32
+#include <SDL_syswm.h>
+#include <windows.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
@@ -168,10 +173,31 @@ std::uint32_t Window::Id() const { return window_ != nullptr ? SDL_GetWindowID(w
 void ShowMessageBox(const std::string& title, const std::string& text, const Window* parent) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
+#ifdef _WIN32
+    // The system's own message box, modal to the window when there is one and to
+    // the whole program otherwise.
+    const auto widen = [](const std::string& utf8) {
+        std::wstring wide(static_cast<std::size_t>(
+                              MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)),
+                          L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                            static_cast<int>(wide.size()));
+        return wide;
+    };
+    HWND owner = nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (parent != nullptr && parent->Handle() != nullptr && SDL_GetWindowWMInfo(parent->Handle(), &info)) {
+        owner = info.info.win.window;
+    }
+    MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(),
+                MB_OK | MB_ICONERROR | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
+#else
     // Without a display SDL returns at once with an error; the line above is then
     // all the user gets.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
                              parent != nullptr ? parent->Handle() : nullptr);
+#endif
 }
 
 std::filesystem::path ProgramFolder() {
