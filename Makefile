@@ -5,7 +5,7 @@ WINDOWS    ?= build-windows
 JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all deps build build-asan run test test-asan bench clean windows windows-deps
+.PHONY: all deps build build-asan run test test-asan bench clean windows windows-deps reference-images
 
 all: build
 
@@ -28,9 +28,14 @@ run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/bin/quorvane; \
 	else \
-	  echo "No display found: running the show on a virtual display (xvfb-run)."; \
-	  $(XVFB) $(BUILD)/bin/quorvane; \
+	  echo "No display found: recording the first 30 seconds to $(BUILD)/quorvane.mp4 instead (quorvane-record)."; \
+	  $(BUILD)/bin/quorvane-record --seconds 30 --output $(BUILD)/quorvane.mp4; \
 	fi
+
+# Rewrites tests/reference/*.png, the frames the reference test compares with.
+# Only for a change of the show's look that is meant; look at the new images first.
+reference-images: build
+	$(BUILD)/bin/reference_images tests/reference
 
 # Tests that need OpenGL get a virtual display when there is no real one. Where
 # Wine is installed, the Windows build is made too, and its test runs it.

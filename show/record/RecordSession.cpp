@@ -93,10 +93,21 @@ void TRecordSession::Render(bool show) {
     }
 }
 
-std::vector<std::uint8_t> TRecordSession::BackBuffer() const { return form_->Device()->ReadBackBuffer(); }
+namespace {
+
+// The window shows colour only; the alpha the blending left in the back buffer
+// is nobody's to see, so frames are handed out opaque.
+std::vector<std::uint8_t> Opaque(std::vector<std::uint8_t> rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TRecordSession::BackBuffer() const { return Opaque(form_->Device()->ReadBackBuffer()); }
 
 std::vector<std::uint8_t> TRecordSession::ScaledFrame(IntSize size) const {
-    return form_->Device()->ReadBackBufferScaled(size);
+    return Opaque(form_->Device()->ReadBackBufferScaled(size));
 }
 
 void TRecordSession::Advance(std::vector<float>& audio) {

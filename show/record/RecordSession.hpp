@@ -66,7 +66,8 @@ public:
     // not sent to the GPU, for frames nobody looks at.
     void Render(bool show = true);
     // The last frame drawn: the 713 × 609 back buffer, or scaled to `size` as
-    // the window shows it; RGBA rows top to bottom.
+    // the window shows it; RGBA rows top to bottom, alpha 255 (the window shows
+    // no transparency).
     std::vector<std::uint8_t> BackBuffer() const;
     std::vector<std::uint8_t> ScaledFrame(IntSize size) const;
     // One tick, then this frame's music with its meter readings; the frame's

@@ -11,7 +11,7 @@
 
 // The first frame; the logo at full strength; the logo fading; the main phase
 // with a firework burst and the point model.
-inline constexpr std::array<std::int64_t, 4> ReferenceTicks{0, 120, 360, 640};
+inline constexpr std::array<std::int64_t, 4> ReferenceTicks{0, 120, 360, 795};
 
 // The size of a reference image: the back buffer.
 inline constexpr IntSize ReferenceFrameSize{713, 609};
