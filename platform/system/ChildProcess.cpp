@@ -72,7 +72,10 @@ std::filesystem::path FindProgram(const std::string& name) {
 }
 
 ChildProcess::~ChildProcess() {
-    if (Running()) Kill();
+    if (Running()) {
+        Kill();
+        Finish();
+    }
 }
 
 #ifdef _WIN32
@@ -131,7 +134,7 @@ int ChildProcess::Finish() {
     return status;
 }
 
-void ChildProcess::Kill() { Finish(); }
+void ChildProcess::Kill() {}
 
 #else
 
@@ -234,7 +237,6 @@ int ChildProcess::Finish() {
 
 void ChildProcess::Kill() {
     if (pid_ > 0) ::kill(pid_, SIGKILL);
-    Finish();
 }
 
 #endif

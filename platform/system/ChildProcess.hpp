@@ -19,7 +19,7 @@ std::filesystem::path FindProgram(const std::string& name);
 class ChildProcess {
 public:
     ChildProcess() = default;
-    // Kills a child that is still running and waits for it.
+    // Kills a child that is still running and collects it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -39,7 +39,9 @@ public:
     // Closes the child's input and waits for it. The exit code, or -1 when it
     // was ended by a signal or could not be waited for (Error() tells).
     int Finish();
-    // Ends the child at once and waits for it.
+    // Ends the child at once (a write blocked on its input then fails); Finish
+    // still has to be called to collect it. On Windows the child is only
+    // collected by Finish, once it has read its input to the end.
     void Kill();
 
     const std::string& Error() const { return error_; }

@@ -1,12 +1,16 @@
 #include "show/record/Recorder.hpp"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/WavFile.hpp"
@@ -72,13 +76,77 @@ std::string ReadAll(const fs::path& file) {
     return text.str();
 }
 
+// Hands frames to a child's input on a thread of its own, so that drawing the
+// next frame goes on while the encoder takes the last one. At most kDepth
+// frames wait; Push blocks beyond that.
+class FrameFeeder {
+public:
+    static constexpr std::size_t kDepth = 3;
+
+    explicit FrameFeeder(platform::ChildProcess& child) : child_(child), thread_([this] { Run(); }) {}
+    ~FrameFeeder() { Close(); }
+    FrameFeeder(const FrameFeeder&) = delete;
+    FrameFeeder& operator=(const FrameFeeder&) = delete;
+
+    // False once a write has failed (the child stopped reading).
+    bool Push(std::vector<std::uint8_t> frame) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() < kDepth || failed_; });
+        if (failed_) return false;
+        queue_.push_back(std::move(frame));
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits until every frame is written (or a write failed); true when all were.
+    bool Close() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return !failed_;
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            std::vector<std::uint8_t> frame;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+                if (queue_.empty()) return;
+                frame = std::move(queue_.front());
+                queue_.pop_front();
+                changed_.notify_all();
+            }
+            if (!child_.Write(frame.data(), frame.size())) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                failed_ = true;
+                queue_.clear();
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    platform::ChildProcess& child_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<std::uint8_t>> queue_;
+    bool closing_ = false;
+    bool failed_ = false;
+    std::thread thread_;  // last: it starts once everything above exists
+};
+
 // Where the frames and the audio go.
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
     // Checks the target and prepares the temporary files; before anything plays.
     virtual bool Begin(std::string& error) = 0;
-    virtual bool AddFrame(const std::vector<std::uint8_t>& rgba, std::int64_t tick, std::string& error) = 0;
+    virtual bool AddFrame(std::vector<std::uint8_t> rgba, std::int64_t tick, std::string& error) = 0;
     virtual bool AddAudio(const float* interleaved, std::size_t frames, std::string& error) = 0;
     // Completes the output and moves it under its final name.
     virtual bool Finish(std::string& error) = 0;
@@ -136,11 +204,13 @@ public:
             error = encoder_.Error();
             return false;
         }
+        feeder_ = std::make_unique<FrameFeeder>(encoder_);
         return true;
     }
 
-    bool AddFrame(const std::vector<std::uint8_t>& rgba, std::int64_t, std::string& error) override {
-        if (encoder_.Write(rgba.data(), rgba.size())) return true;
+    bool AddFrame(std::vector<std::uint8_t> rgba, std::int64_t, std::string& error) override {
+        if (feeder_->Push(std::move(rgba))) return true;
+        feeder_.reset();
         encoder_.Finish();
         error = "ffmpeg stopped taking frames: " + Reason();
         return false;
@@ -153,7 +223,13 @@ public:
     }
 
     bool Finish(std::string& error) override {
+        const bool fed = feeder_->Close();
+        feeder_.reset();
         const int encoded = encoder_.Finish();
+        if (!fed && encoded == 0) {
+            error = "ffmpeg stopped taking frames: " + Reason();
+            return false;
+        }
         if (encoded != 0) {
             error = "ffmpeg could not encode the video: " + Reason();
             return false;
@@ -183,7 +259,10 @@ public:
 
     void Abandon() override {
         if (!open_) return;
+        // A write blocked on the encoder fails once it is gone; then the feeder can stop.
         if (encoder_.Running()) encoder_.Kill();
+        feeder_.reset();
+        encoder_.Finish();
         wav_.Close();
         RemoveTemporaries();
         open_ = false;
@@ -225,6 +304,7 @@ private:
     fs::path ffmpeg_;
     fs::path video_, audio_, muxed_, log_;
     platform::ChildProcess encoder_;
+    std::unique_ptr<FrameFeeder> feeder_;  // writes to encoder_; goes before it
     platform::WavWriter wav_;
     bool open_ = false;
     std::uintmax_t bytes_ = 0;
@@ -262,7 +342,7 @@ public:
         return true;
     }
 
-    bool AddFrame(const std::vector<std::uint8_t>& rgba, std::int64_t tick, std::string& error) override {
+    bool AddFrame(std::vector<std::uint8_t> rgba, std::int64_t tick, std::string& error) override {
         const fs::path name = folder_ / FrameFileName(tick);
         const fs::path partial = folder_ / ("." + FrameFileName(tick) + "." + suffix_);
         if (!platform::EncodePng(partial, RecordFrameSize, rgba)) {
@@ -374,11 +454,11 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
         const bool written = frame >= options.Start;
         session.Render(written);
         if (written) {
-            const std::vector<std::uint8_t> rgba = session.ScaledFrame(RecordFrameSize);
+            std::vector<std::uint8_t> rgba = session.ScaledFrame(RecordFrameSize);
             if (rgba.size() != static_cast<std::size_t>(RecordFrameSize.width) * RecordFrameSize.height * 4) {
                 return fail("the device could not read a frame back");
             }
-            if (!sink->AddFrame(rgba, frame, error)) return fail(error);
+            if (!sink->AddFrame(std::move(rgba), frame, error)) return fail(error);
         }
         audio.clear();
         session.Advance(audio);

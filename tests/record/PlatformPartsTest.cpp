@@ -83,6 +83,8 @@ TEST(ChildProcess, KillEndsAChildThatWouldRunOn) {
     platform::ChildProcess child;
     ASSERT_TRUE(child.Start(platform::FindProgram("sh"), {"-c", "sleep 60"}, temp.path / "log"));
     child.Kill();
+    EXPECT_EQ(child.Finish(), -1);
+    EXPECT_EQ(child.Error(), "ended by signal 9");
     EXPECT_FALSE(child.Running());
 }
 
