@@ -195,7 +195,7 @@ public:
                                                      std::to_string(RecordFrameSize.height),
                                            "-r", std::to_string(RecordFrameRate), "-i", "-", "-an"};
         if (x264) {
-            arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20"});
+            arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "20"});
         } else {
             arguments.insert(arguments.end(), {"-c:v", "h264"});
         }
