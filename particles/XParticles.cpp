@@ -7,6 +7,7 @@
 #include "particles/XMLUtils.hpp"
 #include "platform/core/Numeric.hpp"
 #include "platform/core/Random.hpp"
+#include "platform/core/Trig.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/ColourMath.hpp"
@@ -384,11 +385,11 @@ TXParticle* TXParticleSystem::Spawn(std::int32_t x, std::int32_t y) {
     float theta = s.Direction + AngleOffset + fan;
     if (s.Relative) {
         const Point2 m = PreviousPosition - Position;
-        theta += std::atan2(m.y, m.x);
+        theta += ArcTan2(m.y, m.x);
     }
     // θ = 0 points down the screen, π/2 to the right.
     const float speed = RandomFloat(s.VelocityMin, s.VelocityMax);
-    p.Velocity = Point2{std::sin(theta) * speed, std::cos(theta) * speed};
+    p.Velocity = Point2{Sine(theta) * speed, Cosine(theta) * speed};
 
     p.Gravity = RandomFloat(s.GravityMin, s.GravityMax);
     p.RadialAccel = RandomFloat(s.AccelMin, s.AccelMax);
