@@ -2,7 +2,7 @@
 # every DLL they load that is not part of Windows, media.asdb beside them, the
 # licences of the libraries built into them and a short read-me.
 #
-#   cmake -DPROGRAMS=<exe;...> -DMEDIA=<media.asdb> -DPREFIX=<library prefix>
+#   cmake -DPROGRAMS=<exe|...> -DMEDIA=<media.asdb> -DPREFIX=<library prefix>
 #         -DSYSTEM_LIBS=<MinGW import library folder> -DOBJDUMP=<objdump> -DSTRIP=<strip>
 #         -DSTAGE=<scratch folder> -DZIP=<zip> -DREADME=<read-me> -P PackWindows.cmake
 #
@@ -19,6 +19,7 @@ file(REMOVE ${ZIP})
 
 file(GLOB prefix_dlls ${PREFIX}/bin/*.dll)
 set(pending)
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 list(REMOVE_ITEM PROGRAMS "")
 if(NOT PROGRAMS)
   message(FATAL_ERROR "no program to pack")

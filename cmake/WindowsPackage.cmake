@@ -9,20 +9,23 @@ if(NOT EXISTS "${QV_NATIVE_BUILD}/bin/media.asdb" OR NOT EXISTS "${QV_NATIVE_BUI
 endif()
 set(QV_MEDIA_STAGE ${QV_NATIVE_BUILD}/media-records)
 
+# The DLLs of the prefix go beside the programs too, so that they run in place.
+file(GLOB QV_PREFIX_DLLS ${QV_WINDOWS_PREFIX}/bin/*.dll)
 add_custom_target(media ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_NATIVE_BUILD}/bin/media.asdb
-          ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/media.asdb
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_NATIVE_BUILD}/bin/media.asdb ${QV_PREFIX_DLLS}
+          ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
   COMMENT "Taking media.asdb from ${QV_NATIVE_BUILD}"
   VERBATIM)
 
 set(QV_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/quorvane-windows.zip)
 find_program(QV_MINGW_OBJDUMP NAMES ${QV_MINGW_TRIPLE}-objdump REQUIRED)
 find_program(QV_MINGW_STRIP NAMES ${QV_MINGW_TRIPLE}-strip REQUIRED)
-# Programs of the show that exist in this tree; the zip takes each one built.
-set(QV_WINDOWS_PROGRAMS)
+# Programs of the show that exist in this tree, separated by "|" (a list would
+# be split into several arguments); the zip takes each one built.
+set(QV_WINDOWS_PROGRAMS "")
 foreach(program quorvane quorvane-record)
-  list(APPEND QV_WINDOWS_PROGRAMS "$<$<TARGET_EXISTS:${program}>:$<TARGET_FILE:${program}>>")
+  string(APPEND QV_WINDOWS_PROGRAMS "$<$<TARGET_EXISTS:${program}>:$<TARGET_FILE:${program}>>|")
 endforeach()
 add_custom_target(windows-zip
   COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${QV_WINDOWS_PROGRAMS}"
@@ -32,7 +35,6 @@ add_custom_target(windows-zip
           -DSTAGE=${CMAKE_BINARY_DIR}/package -DZIP=${QV_WINDOWS_ZIP}
           -DREADME=${CMAKE_SOURCE_DIR}/cmake/windows-readme.txt
           -P ${CMAKE_SOURCE_DIR}/cmake/PackWindows.cmake
-  COMMAND_EXPAND_LISTS
   DEPENDS media
   COMMENT "Packing ${QV_WINDOWS_ZIP}"
   VERBATIM)

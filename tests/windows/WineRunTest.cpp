@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -72,10 +73,11 @@ std::string ReadFile(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// One Wine process, its output in a file; killed if a test ends before it has.
-class WineProcess {
+// A child program (Wine, or a program of the native build) with Wine's settings
+// in its environment and its output in a file; killed if a test ends before it has.
+class Program {
 public:
-    WineProcess(const fs::path& wine, const std::vector<std::string>& arguments,
+    Program(const fs::path& program, const std::vector<std::string>& arguments,
                 const std::vector<std::string>& extraEnvironment, const fs::path& output) {
         std::vector<std::string> env = {"WINEPREFIX=" + WinePrefix().string(), "WINEARCH=win64", "WINEDEBUG=-all",
                                         // No offer to install Mono or Gecko, which the show never uses.
@@ -93,7 +95,7 @@ public:
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        std::vector<std::string> args = {wine.string()};
+        std::vector<std::string> args = {program.string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -106,17 +108,17 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, wine.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
-    ~WineProcess() {
+    ~Program() {
         if (pid_ > 0 && !status_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
     }
-    WineProcess(const WineProcess&) = delete;
-    WineProcess& operator=(const WineProcess&) = delete;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     pid_t Pid() const { return pid_; }
     std::optional<int> Poll() {
@@ -182,7 +184,7 @@ bool Viewable(Display* display, Window window) {
 }
 
 // A viewable top-level window of the Windows program with this caption.
-std::optional<Window> FindProgramWindow(Display* display, const std::string& caption, WineProcess& process,
+std::optional<Window> FindProgramWindow(Display* display, const std::string& caption, Program& process,
                                         Clock::duration limit) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end && !process.Poll()) {
@@ -272,6 +274,48 @@ FrameCensus Count(const std::vector<std::uint8_t>& rgba) {
     return census;
 }
 
+// The path a Windows program sees for a file of this machine (Wine's drive Z:).
+std::string WindowsPath(const fs::path& path) {
+    std::string text = "Z:" + fs::absolute(path).string();
+    for (char& c : text) {
+        if (c == '/') c = '\\';
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
+    const std::string text = ReadFile(file);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// The samples of a 16-bit PCM WAV file (everything after its "data" header).
+std::vector<std::int16_t> WavSamples(const fs::path& file) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(file);
+    std::vector<std::int16_t> samples;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::size_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | std::size_t{bytes[at + 7]} << 24;
+        if (std::string(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at) + 4) == "data") {
+            for (std::size_t i = at + 8; i + 1 < bytes.size() && i + 1 < at + 8 + size; i += 2) {
+                samples.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+// Pixels of two RGBA images of one size that differ by more than `levels` in a channel.
+std::size_t DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int levels) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        bool differs = false;
+        for (std::size_t c = 0; c < 4; ++c) differs = differs || std::abs(int{a[i + c]} - int{b[i + c]}) > levels;
+        count += differs;
+    }
+    return count;
+}
+
 struct WineFixture : testing::Test {
     fs::path wine;
     fs::path unpacked;
@@ -308,7 +352,7 @@ struct WineFixture : testing::Test {
         ASSERT_TRUE(fs::exists(unpacked / "quorvane" / "media.asdb")) << "the zip has no media.asdb beside the program";
 
         // A new prefix takes a while to make; do it before anything is timed.
-        WineProcess boot(wine, {"wineboot", "--init"}, {}, unpacked / "wineboot.txt");
+        Program boot(wine, {"wineboot", "--init"}, {}, unpacked / "wineboot.txt");
         const std::optional<int> booted = boot.WaitFor(300s);
         ASSERT_TRUE(booted && WIFEXITED(*booted) && WEXITSTATUS(*booted) == 0)
             << "wineboot failed:\n" << ReadFile(unpacked / "wineboot.txt");
@@ -318,7 +362,7 @@ struct WineFixture : testing::Test {
         if (display != nullptr) XCloseDisplay(display);
         if (!wine.empty() && !unpacked.empty()) {
             // Wine's helper processes of this prefix end with its server.
-            WineProcess stop(wine.parent_path() / "wineserver", {"-k"}, {}, unpacked / "wineserver.txt");
+            Program stop(wine.parent_path() / "wineserver", {"-k"}, {}, unpacked / "wineserver.txt");
             stop.WaitFor(30s);
         }
         if (!unpacked.empty()) fs::remove_all(unpacked);
@@ -327,7 +371,7 @@ struct WineFixture : testing::Test {
 
 TEST_F(WineFixture, ShowRunsItsWindowDrawsStarsAndTheBurningLogoAndClosesCleanly) {
     const fs::path output = unpacked / "show.txt";
-    WineProcess show(wine, {program.string()}, {}, output);
+    Program show(wine, {program.string()}, {}, output);
     ASSERT_GT(show.Pid(), 0);
     const std::optional<Window> found = FindProgramWindow(display, "Happy Birthday Glimmerax!", show, 120s);
     ASSERT_TRUE(found) << "no window of the show appeared; Wine said:\n" << ReadFile(output);
@@ -363,7 +407,7 @@ TEST_F(WineFixture, ShowRunsItsWindowDrawsStarsAndTheBurningLogoAndClosesCleanly
 TEST_F(WineFixture, DeviceThatCannotStartShowsTheMessageBoxAndEndsAsAFailure) {
     // Mesa then offers no 3.3 core context through Wine's OpenGL either.
     const fs::path output = unpacked / "show.txt";
-    WineProcess show(wine, {program.string()}, {"MESA_GL_VERSION_OVERRIDE=3.0"}, output);
+    Program show(wine, {program.string()}, {"MESA_GL_VERSION_OVERRIDE=3.0"}, output);
     ASSERT_GT(show.Pid(), 0);
 
     // The message box is a window of the program titled with the application's
@@ -383,6 +427,50 @@ TEST_F(WineFixture, DeviceThatCannotStartShowsTheMessageBoxAndEndsAsAFailure) {
     const std::size_t at = text.find(message);
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.find(message, at + 1), std::string::npos) << "reported more than once:\n" << text;
+}
+
+// Both recorders play the show on the same fixed clock: the Windows build must
+// give the Linux build's frames, within the tolerance of the reference images
+// (at most 1% of the pixels more than 8 levels off), and the same sound.
+TEST_F(WineFixture, RecordingUnderWineMatchesTheLinuxRecording) {
+    const fs::path windowsRecorder = unpacked / "quorvane" / "quorvane-record.exe";
+    if (!fs::exists(windowsRecorder)) GTEST_SKIP() << "the zip has no quorvane-record.exe";
+    const fs::path linuxRecorder = platform::ProgramFolder() / "quorvane-record";
+    ASSERT_TRUE(fs::exists(linuxRecorder)) << "build quorvane-record first";
+
+    const fs::path linuxFrames = unpacked / "linux", windowsFrames = unpacked / "windows";
+    Program linuxRun(linuxRecorder, {"--seconds", "2", "--frames", linuxFrames.string()}, {}, unpacked / "linux.txt");
+    const std::optional<int> linuxStatus = linuxRun.WaitFor(300s);
+    ASSERT_TRUE(linuxStatus && WIFEXITED(*linuxStatus) && WEXITSTATUS(*linuxStatus) == 0)
+        << ReadFile(unpacked / "linux.txt");
+    Program windowsRun(wine, {windowsRecorder.string(), "--seconds", "2", "--frames", WindowsPath(windowsFrames)}, {},
+                    unpacked / "windows.txt");
+    const std::optional<int> windowsStatus = windowsRun.WaitFor(600s);
+    ASSERT_TRUE(windowsStatus && WIFEXITED(*windowsStatus) && WEXITSTATUS(*windowsStatus) == 0)
+        << ReadFile(unpacked / "windows.txt");
+
+    int compared = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(linuxFrames)) {
+        const fs::path name = entry.path().filename();
+        if (name.extension() != ".png") continue;
+        SCOPED_TRACE(name.string());
+        platform::DecodedPng want, got;
+        ASSERT_TRUE(platform::DecodePng(ReadBytes(entry.path()), want));
+        ASSERT_TRUE(platform::DecodePng(ReadBytes(windowsFrames / name), got)) << "the Windows recording lacks it";
+        ASSERT_EQ(got.size, want.size);
+        const std::size_t pixels = std::size_t(want.size.width) * std::size_t(want.size.height);
+        EXPECT_LE(DifferingPixels(got.rgba, want.rgba, 8), pixels / 100);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 120);
+
+    const std::vector<std::int16_t> want = WavSamples(linuxFrames / "audio.wav");
+    const std::vector<std::int16_t> got = WavSamples(windowsFrames / "audio.wav");
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(want.size(), 2u * 48000u * 2u) << "two seconds of 48 kHz stereo";
+    int largest = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) largest = std::max(largest, std::abs(int{got[i]} - int{want[i]}));
+    EXPECT_LE(largest, 1) << "the music differs";
 }
 
 }  // namespace
