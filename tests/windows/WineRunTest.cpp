@@ -1,6 +1,7 @@
 // Runs the Windows build, unpacked from its zip, under Wine on the current X
 // display (the test run provides a virtual one, and Wine's OpenGL goes through to
-// the display's Mesa). Skipped, and reported so, where Wine or the zip is missing.
+// the display's Mesa). Skipped, and reported so, where Wine or the zip is missing;
+// where QV_REQUIRE_WINDOWS_TEST is set (CI) that is a failure instead.
 //
 // The zip is build-windows/quorvane-windows.zip of this tree (`make windows`), or
 // the file named by QV_WINDOWS_ZIP. Wine keeps its prefix in wine-prefix beside
@@ -326,13 +327,23 @@ struct WineFixture : testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
         GTEST_SKIP() << "the Windows build is checked by the plain build's run of this test";
 #endif
+        // CI sets QV_REQUIRE_WINDOWS_TEST: there a missing piece is a failure, not a skip.
+        const bool required = std::getenv("QV_REQUIRE_WINDOWS_TEST") != nullptr;
         const std::optional<fs::path> found = FindOnPath("wine");
-        if (!found) GTEST_SKIP() << "Wine is not installed";
-        wine = *found;
         const fs::path zip = WindowsZip();
-        if (!fs::exists(zip)) GTEST_SKIP() << zip << " is missing: make windows builds it";
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr) GTEST_SKIP() << "no X display";
+        std::string missing;
+        if (!found) {
+            missing = "Wine is not installed";
+        } else if (!fs::exists(zip)) {
+            missing = zip.string() + " is missing: make windows builds it";
+        } else if ((display = XOpenDisplay(nullptr)) == nullptr) {
+            missing = "no X display";
+        }
+        if (!missing.empty()) {
+            if (required) FAIL() << missing;
+            GTEST_SKIP() << missing;
+        }
+        wine = *found;
         XSetErrorHandler(IgnoreXError);
 
         unpacked = fs::temp_directory_path() / ("quorvane-wine-" + std::to_string(getpid()));
