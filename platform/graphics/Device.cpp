@@ -70,6 +70,8 @@ BlendFactors BlendFor(DrawEffect effect) {
     }
 }
 
+#ifdef QV_OFFSCREEN_EGL
+// Only the offscreen context reads extension lists.
 bool HasWord(const char* list, const char* word) {
     if (list == nullptr) return false;
     const std::size_t length = std::strlen(word);
@@ -80,6 +82,7 @@ bool HasWord(const char* list, const char* word) {
     }
     return false;
 }
+#endif
 
 GLuint CompileShader(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
