@@ -4,7 +4,8 @@
 #
 #   cmake -DPROGRAMS=<exe|...> -DMEDIA=<media.asdb> -DPREFIX=<library prefix>
 #         -DSYSTEM_LIBS=<MinGW import library folder> -DOBJDUMP=<objdump> -DSTRIP=<strip>
-#         -DSTAGE=<scratch folder> -DZIP=<zip> -DREADME=<read-me> -P PackWindows.cmake
+#         -DSTAGE=<scratch folder> -DZIP=<zip> -DREADME=<read-me>
+#         -DRUNTIME_LICENCE=<MinGW-w64 copyright file> -P PackWindows.cmake
 #
 # DLLs are taken from the library prefix only. A DLL counts as part of Windows
 # when MinGW has an import library for it (libkernel32.a for KERNEL32.dll); any
@@ -68,6 +69,10 @@ endwhile()
 file(COPY ${MEDIA} DESTINATION ${folder})
 file(GLOB licences ${PREFIX}/share/quorvane-windows/licenses/*.txt)
 file(COPY ${licences} DESTINATION ${folder}/licenses)
+# The MinGW-w64 run-time (its thread library among it) is linked into the programs.
+if(EXISTS "${RUNTIME_LICENCE}")
+  file(COPY_FILE ${RUNTIME_LICENCE} ${folder}/licenses/mingw-w64-runtime.txt)
+endif()
 file(COPY_FILE ${README} ${folder}/README.txt)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip quorvane
