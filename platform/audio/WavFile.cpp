@@ -16,7 +16,12 @@ bool WavWriter::Open(const std::filesystem::path& file, int sampleRate, int chan
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    file_ = sf_open(file.string().c_str(), SFM_WRITE, &info);
+#ifdef _WIN32
+    // There the narrow call takes names in the ANSI code page; the wide one takes any.
+    file_ = sf_wchar_open(file.c_str(), SFM_WRITE, &info);
+#else
+    file_ = sf_open(file.c_str(), SFM_WRITE, &info);
+#endif
     if (file_ == nullptr) {
         error_ = sf_strerror(nullptr);
         return false;

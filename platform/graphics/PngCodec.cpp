@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -114,10 +115,13 @@ bool EncodePng(const std::filesystem::path& file, IntSize size, std::span<const 
                IntSize patternSize) {
     std::vector<std::uint8_t> bytes;
     if (!EncodePng(bytes, size, rgba, patternSize)) return false;
-    std::FILE* f = std::fopen(file.string().c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return (std::fclose(f) == 0) && ok;
+    // A stream opened by path takes any file name on every system (fopen would
+    // take it in the ANSI code page on Windows).
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace platform

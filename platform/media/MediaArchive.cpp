@@ -26,7 +26,10 @@ bool MediaArchive::EnsureOpen() {
     // No ZIP_CHECKCONS: the build packs media.asdb with `cmake -E tar --format=zip`,
     // whose streamed entries that check refuses; a damaged entry still fails its
     // CRC when it is read.
-    archive_ = zip_open(fileName_.string().c_str(), ZIP_RDONLY, &error);
+    // libzip takes file names as UTF-8 on every system (on Windows the narrow
+    // string() would be in the ANSI code page).
+    const std::u8string name = fileName_.u8string();
+    archive_ = zip_open(reinterpret_cast<const char*>(name.c_str()), ZIP_RDONLY, &error);
     failed_ = archive_ == nullptr;
     return archive_ != nullptr;
 }

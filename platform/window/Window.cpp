@@ -203,7 +203,8 @@ void ShowMessageBox(const std::string& title, const std::string& text, const Win
 std::filesystem::path ProgramFolder() {
     namespace fs = std::filesystem;
     if (char* base = SDL_GetBasePath()) {
-        fs::path folder(base);
+        // SDL gives UTF-8 on every system.
+        fs::path folder(std::u8string(reinterpret_cast<const char8_t*>(base)));
         SDL_free(base);
         if (!folder.empty()) return folder.parent_path();  // drops the trailing separator
     }

@@ -346,7 +346,8 @@ struct WineFixture : testing::Test {
         wine = *found;
         XSetErrorHandler(IgnoreXError);
 
-        unpacked = fs::temp_directory_path() / ("quorvane-wine-" + std::to_string(getpid()));
+        // A folder name with a blank and a letter outside ASCII, as many users' folders have.
+        unpacked = fs::temp_directory_path() / ("quorvane wine-" + std::to_string(getpid()) + " Gl\xC3\xBC" "ck");
         fs::remove_all(unpacked);
         platform::MediaArchive archive(zip);
         ASSERT_TRUE(archive.EnsureOpen()) << zip;
