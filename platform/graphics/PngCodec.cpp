@@ -115,8 +115,8 @@ bool EncodePng(const std::filesystem::path& file, IntSize size, std::span<const 
                IntSize patternSize) {
     std::vector<std::uint8_t> bytes;
     if (!EncodePng(bytes, size, rgba, patternSize)) return false;
-    // A stream opened by path takes any file name on every system (fopen would
-    // take it in the ANSI code page on Windows).
+    // A stream opened by path takes any file name on every system (fopen takes
+    // narrow names in the ANSI code page on Windows).
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

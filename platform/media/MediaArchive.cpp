@@ -26,8 +26,8 @@ bool MediaArchive::EnsureOpen() {
     // No ZIP_CHECKCONS: the build packs media.asdb with `cmake -E tar --format=zip`,
     // whose streamed entries that check refuses; a damaged entry still fails its
     // CRC when it is read.
-    // libzip takes file names as UTF-8 on every system (on Windows the narrow
-    // string() would be in the ANSI code page).
+    // libzip takes file names as UTF-8 on every system, Windows included, whatever
+    // the system's narrow encoding.
     const std::u8string name = fileName_.u8string();
     archive_ = zip_open(reinterpret_cast<const char*>(name.c_str()), ZIP_RDONLY, &error);
     failed_ = archive_ == nullptr;
