@@ -198,4 +198,31 @@ inline Display* OpenDisplay() {
     }
 }
 
+// A test that runs the show beside it on the current X display.
+struct DisplayTest : testing::Test {
+    Display* display = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(platform::ProgramFolder() / "quorvane")) << "build the show first";
+        display = OpenDisplay();
+        if (display == nullptr) GTEST_SKIP() << "no X display";
+        XSetErrorHandler(IgnoreXError);
+    }
+    void TearDown() override {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+    // Waits for the show to end, closing any message box it shows on the way as a user would.
+    std::optional<int> WaitClosingMessages(ShowProcess& show, Clock::duration limit) {
+        const auto end = Clock::now() + limit;
+        while (!show.Poll() && Clock::now() < end) {
+            std::vector<Window> windows;
+            CollectWindows(display, DefaultRootWindow(display), windows);
+            for (Window w : windows) {
+                if (WindowName(display, w) == "Quorvane" && Viewable(display, w)) SendClose(display, w);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return show.Poll();
+    }
+};
+
 }  // namespace e2e

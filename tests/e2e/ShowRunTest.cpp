@@ -14,18 +14,7 @@ namespace {
 
 using namespace e2e;
 
-struct DisplayFixture : testing::Test {
-    Display* display = nullptr;
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(platform::ProgramFolder() / "quorvane")) << "build the show first";
-        display = OpenDisplay();
-        if (display == nullptr) GTEST_SKIP() << "no X display";
-        XSetErrorHandler(IgnoreXError);
-    }
-    void TearDown() override {
-        if (display != nullptr) XCloseDisplay(display);
-    }
-};
+using DisplayFixture = DisplayTest;
 
 TEST_F(DisplayFixture, ShowOpensItsWindowDrawsMovingStarsAndClosesCleanly) {
     ShowProcess show({}, {});
@@ -75,17 +64,7 @@ TEST_F(DisplayFixture, DeviceThatCannotStartIsReportedOnceAndEndsTheShowAsAFailu
     ShowProcess show({"MESA_GL_VERSION_OVERRIDE=3.0"}, errors);
     ASSERT_GT(show.Pid(), 0);
 
-    // Where the desktop can show the message box, close it as a user would.
-    const auto end = Clock::now() + 10s;
-    while (!show.Poll() && Clock::now() < end) {
-        std::vector<Window> windows;
-        CollectWindows(display, DefaultRootWindow(display), windows);
-        for (Window w : windows) {
-            if (WindowName(display, w) == "Quorvane" && Viewable(display, w)) SendClose(display, w);
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    const std::optional<int> status = show.Poll();
+    const std::optional<int> status = WaitClosingMessages(show, 10s);
     ASSERT_TRUE(status) << "the show did not end";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_NE(WEXITSTATUS(*status), 0);

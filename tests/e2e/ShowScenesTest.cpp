@@ -47,31 +47,7 @@ std::string ReadText(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-struct ShowScenes : testing::Test {
-    Display* display = nullptr;
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(platform::ProgramFolder() / "quorvane")) << "build the show first";
-        display = OpenDisplay();
-        if (display == nullptr) GTEST_SKIP() << "no X display";
-        XSetErrorHandler(IgnoreXError);
-    }
-    void TearDown() override {
-        if (display != nullptr) XCloseDisplay(display);
-    }
-    // Waits for the show to end, closing any message box it shows on the way.
-    std::optional<int> WaitClosingMessages(ShowProcess& show) {
-        const auto end = Clock::now() + 20s;
-        while (!show.Poll() && Clock::now() < end) {
-            std::vector<Window> windows;
-            CollectWindows(display, DefaultRootWindow(display), windows);
-            for (Window w : windows) {
-                if (WindowName(display, w) == "Quorvane" && Viewable(display, w)) SendClose(display, w);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return show.Poll();
-    }
-};
+using ShowScenes = DisplayTest;
 
 TEST_F(ShowScenes, LogoBurnsFirstThenTheModelSpinsAmongFireworksWhileTheGreetingScrolls) {
     ShowProcess show({}, {});
@@ -177,7 +153,7 @@ TEST_F(ShowScenes, MissingMediaStopsTheStartWithOneMessageNamingWhatIsMissing) {
         const fs::path errors = copy.Folder() / "stderr.txt";
         ShowProcess show({}, errors, copy.Program());
         ASSERT_GT(show.Pid(), 0);
-        const std::optional<int> status = WaitClosingMessages(show);
+        const std::optional<int> status = WaitClosingMessages(show, 20s);
         ASSERT_TRUE(status) << "the show did not end";
         ASSERT_TRUE(WIFEXITED(*status));
         EXPECT_NE(WEXITSTATUS(*status), 0);
