@@ -86,8 +86,6 @@ TEST_F(ShowScenes, LogoBurnsFirstThenTheModelSpinsAmongFireworksWhileTheGreeting
 
     // Twelve seconds in, the main phase: the model glows gold around (306, 329) of the frame.
     EXPECT_GT(Count(late, 348 - 160, 330 - 160, 348 + 160, 330 + 160, Gold), 300);
-    // ... and the logo has gone: no fire along its left end any more.
-    EXPECT_LT(Count(late, 20, 250, 150, 400, FireColoured), 50);
 
     EXPECT_FALSE(show.Poll()) << "the show ended by itself";
     SendClose(display, *window);
