@@ -154,15 +154,15 @@ Sample Quantise(const std::string& name, const std::vector<double>& wave, int vo
     return s;
 }
 
-std::vector<double> HarmonicList(const std::string& spec, const std::string& where) {
+std::vector<double> HarmonicList(const std::string& harmonics, const std::string& where) {
     std::vector<double> h;
-    if (spec.rfind("saw", 0) == 0 || spec.rfind("square", 0) == 0) {
-        const bool square = spec[1] == 'q';
-        const int n = Decimal(spec.substr(square ? 6 : 3), where);
+    if (harmonics.rfind("saw", 0) == 0 || harmonics.rfind("square", 0) == 0) {
+        const bool square = harmonics[1] == 'q';
+        const int n = Decimal(harmonics.substr(square ? 6 : 3), where);
         for (int k = 1; k <= n; ++k) h.push_back(square && k % 2 == 0 ? 0.0 : 1.0 / k);
         return h;
     }
-    std::istringstream in(spec);
+    std::istringstream in(harmonics);
     for (std::string part; std::getline(in, part, ',');) {
         try {
             h.push_back(std::stod(part));
