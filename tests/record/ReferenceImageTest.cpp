@@ -15,24 +15,13 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/window/Window.hpp"
 #include "show/record/ReferenceFrames.hpp"
+#include "tests/record/FrameTolerance.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLevels = 8;
-constexpr double kShare = 0.01;
 
-// Pixels of two RGBA images of one size that differ by more than `levels` in any channel.
-std::size_t DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int levels) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-        bool differs = false;
-        for (std::size_t c = 0; c < 4; ++c) differs = differs || std::abs(int{a[i + c]} - int{b[i + c]}) > levels;
-        count += differs;
-    }
-    return count;
-}
 
 TEST(DifferingPixels, CountsOnlyPixelsBeyondTheTolerance) {
     const std::vector<std::uint8_t> a{10, 10, 10, 255, 0, 0, 0, 255, 100, 100, 100, 255};
@@ -69,12 +58,12 @@ TEST(ReferenceImages, FramesMatchTheKeptImages) {
         ASSERT_EQ(reference.size, ReferenceFrameSize);
         ASSERT_EQ(frames[i].size(), pixels * 4);
 
-        const std::size_t differing = DifferingPixels(frames[i], reference.rgba, kLevels);
-        if (static_cast<double>(differing) > kShare * static_cast<double>(pixels)) {
+        const std::size_t differing = DifferingPixels(frames[i], reference.rgba, kFrameToleranceLevels);
+        if (static_cast<double>(differing) > kFrameToleranceShare * static_cast<double>(pixels)) {
             // Keep what was drawn beside the test program, to look at.
             const fs::path actual = platform::ProgramFolder() / ("reference-actual-" + ReferenceFileName(ticks[i]));
             platform::EncodePng(actual, ReferenceFrameSize, frames[i]);
-            ADD_FAILURE() << differing << " of " << pixels << " pixels differ by more than " << kLevels
+            ADD_FAILURE() << differing << " of " << pixels << " pixels differ by more than " << kFrameToleranceLevels
                           << " levels from " << file << "; the frame drawn is in " << actual
                           << " (make reference-images rewrites the references when the change is meant)";
         }

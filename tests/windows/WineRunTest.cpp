@@ -35,6 +35,7 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Window.hpp"
+#include "tests/record/FrameTolerance.hpp"
 
 extern char** environ;
 
@@ -306,16 +307,6 @@ std::vector<std::int16_t> WavSamples(const fs::path& file) {
     return samples;
 }
 
-// Pixels of two RGBA images of one size that differ by more than `levels` in a channel.
-std::size_t DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int levels) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-        bool differs = false;
-        for (std::size_t c = 0; c < 4; ++c) differs = differs || std::abs(int{a[i + c]} - int{b[i + c]}) > levels;
-        count += differs;
-    }
-    return count;
-}
 
 struct WineFixture : testing::Test {
     fs::path wine;
@@ -471,7 +462,8 @@ TEST_F(WineFixture, RecordingUnderWineMatchesTheLinuxRecording) {
         ASSERT_TRUE(platform::DecodePng(ReadBytes(windowsFrames / name), got)) << "the Windows recording lacks it";
         ASSERT_EQ(got.size, want.size);
         const std::size_t pixels = std::size_t(want.size.width) * std::size_t(want.size.height);
-        EXPECT_LE(DifferingPixels(got.rgba, want.rgba, 8), pixels / 100);
+        EXPECT_LE(DifferingPixels(got.rgba, want.rgba, kFrameToleranceLevels),
+                  static_cast<std::size_t>(kFrameToleranceShare * static_cast<double>(pixels)));
         ++compared;
     }
     EXPECT_EQ(compared, 120);
