@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <span>
 #include <system_error>
 
 #include "particles/XMLUtils.hpp"
@@ -21,6 +23,54 @@ using platform::ChildNode;
 using platform::XmlNode;
 
 namespace {
+
+// The float fields of a particle, one column of the pool each.
+enum Field : int {
+    kFrame, kFrameRate,
+    kPositionX, kPositionY, kOffsetX, kOffsetY, kVelocityX, kVelocityY,
+    kGravity, kRadialAccel, kTangentialAccel,
+    kAngle, kSpin,
+    kScaleX, kScaleY, kScaleRateX, kScaleRateY,
+    kColorA, kColorR, kColorG, kColorB, kColorRateA, kColorRateR, kColorRateG, kColorRateB,
+    kAge, kMiddleTime, kLife,
+    kFloatFields
+};
+
+float& FieldOf(TXParticle& p, int field) {
+    switch (field) {
+        case kFrame: return p.Frame;
+        case kFrameRate: return p.FrameRate;
+        case kPositionX: return p.Position.x;
+        case kPositionY: return p.Position.y;
+        case kOffsetX: return p.Offset.x;
+        case kOffsetY: return p.Offset.y;
+        case kVelocityX: return p.Velocity.x;
+        case kVelocityY: return p.Velocity.y;
+        case kGravity: return p.Gravity;
+        case kRadialAccel: return p.RadialAccel;
+        case kTangentialAccel: return p.TangentialAccel;
+        case kAngle: return p.Angle;
+        case kSpin: return p.Spin;
+        case kScaleX: return p.Scale.x;
+        case kScaleY: return p.Scale.y;
+        case kScaleRateX: return p.ScaleRate.x;
+        case kScaleRateY: return p.ScaleRate.y;
+        case kColorA: return p.Color.A;
+        case kColorR: return p.Color.R;
+        case kColorG: return p.Color.G;
+        case kColorB: return p.Color.B;
+        case kColorRateA: return p.ColorRate.A;
+        case kColorRateR: return p.ColorRate.R;
+        case kColorRateG: return p.ColorRate.G;
+        case kColorRateB: return p.ColorRate.B;
+        case kAge: return p.Age;
+        case kMiddleTime: return p.MiddleTime;
+        default: return p.Life;
+    }
+}
+
+float FieldOf(const TXParticle& p, int field) { return FieldOf(const_cast<TXParticle&>(p), field); }
+
 
 std::uint32_t g_floatSeed = 0;
 
@@ -128,8 +178,11 @@ TXParticleSystem::~TXParticleSystem() = default;
 void TXParticleSystem::SetCapacity(std::int32_t capacity) {
     capacity = std::max<std::int32_t>(capacity, 0);
     if (capacity == capacity_) return;
-    particles_.assign(static_cast<std::size_t>(capacity), TXParticle{});
-    particles_.shrink_to_fit();
+    stride_ = (capacity + 3) / 4 * 4;
+    columns_.assign(static_cast<std::size_t>(kFloatFields) * static_cast<std::size_t>(stride_), 0.0f);
+    columns_.shrink_to_fit();
+    packedColours_.assign(static_cast<std::size_t>(stride_), 0u);
+    packedColours_.shrink_to_fit();
     capacity_ = capacity;
     count_ = std::min(count_, capacity_);
 }
@@ -204,7 +257,12 @@ void TXParticleSystem::Stop(bool dropParticles) {
 
 void TXParticleSystem::MoveBy(Point2 delta, bool moveParticles) {
     if (moveParticles) {
-        for (std::int32_t i = 0; i < count_; ++i) particles_[static_cast<std::size_t>(i)].Position = particles_[static_cast<std::size_t>(i)].Position + delta;
+        float* const x = Column(kPositionX);
+        float* const y = Column(kPositionY);
+        for (std::int32_t i = 0; i < count_; ++i) {
+            x[i] += delta.x;
+            y[i] += delta.y;
+        }
         PreviousPosition = PreviousPosition + delta;
     } else if (EmissionClock >= 0.0f) {
         PreviousPosition = Position;  // the trail of the next births starts where the system was
@@ -356,10 +414,10 @@ bool TXParticleSystem::LoadEmittersFromFile(const std::filesystem::path& fileNam
 
 // ---------------------------------------------------------------- simulation
 
-TXParticle* TXParticleSystem::Spawn(std::int32_t x, std::int32_t y) {
-    if (count_ >= capacity_ || emitters_.empty()) return nullptr;
+std::optional<TXParticle> TXParticleSystem::Spawn(std::int32_t x, std::int32_t y) {
+    if (count_ >= capacity_ || emitters_.empty()) return std::nullopt;
     const TXParticleSettings& s = settings_;
-    TXParticle& p = particles_[static_cast<std::size_t>(count_)];
+    TXParticle p;
 
     p.Age = 0.0f;
     p.Life = RandomFloat(s.LifeMin, s.LifeMax);
@@ -419,58 +477,138 @@ TXParticle* TXParticleSystem::Spawn(std::int32_t x, std::int32_t y) {
     StartPhase(p.Color, s.ColorMid, p.MiddleTime, p.ColorRate);
     p.PackedColor = SmoothColourToColour(p.Color);
 
+    SetParticle(count_, p);
     ++count_;
-    return &p;
+    return p;
 }
 
 namespace {
 
-// The switch to the second phase; rare, so kept out of the per-particle loop.
-[[gnu::noinline]] void StartSecondPhase(TXParticle& p, Point2 scaleEnd, Colour colourEnd) {
+// A slot of the pool as a record, through the pointers to its columns.
+TXParticle RecordAt(const float* const* columns, std::int32_t slot) {
+    TXParticle p;
+    for (int f = 0; f < kFloatFields; ++f) FieldOf(p, f) = columns[f][slot];
+    return p;
+}
+
+void SetRecordAt(float* const* columns, std::int32_t slot, const TXParticle& p) {
+    for (int f = 0; f < kFloatFields; ++f) columns[f][slot] = FieldOf(p, f);
+}
+
+void StartSecondPhase(TXParticle& p, Point2 scaleEnd, Colour colourEnd) {
     const float rest = p.Life - p.MiddleTime;
     StartPhase(p.Scale, scaleEnd, rest, p.ScaleRate);
     StartPhase(p.Color, colourEnd, rest, p.ColorRate);
 }
 
-// One step of one particle (dt ≠ 0); inlined into the loop of Update.
-[[gnu::always_inline]] inline void Advance(TXParticle& p, float dt, Point2 systemPosition, Point2 scaleEnd,
-                                           Colour colourEnd) {
+// The switch of slots first + k for the lanes k of `crossing`; rare, so done slot by
+// slot, out of line.
+[[gnu::noinline]] void StartSecondPhase(float* const* columns, std::int32_t first, int crossing, Point2 scaleEnd,
+                                        Colour colourEnd) {
+    for (int k = 0; k < 4; ++k) {
+        if (((crossing >> k) & 1) == 0) continue;
+        TXParticle p = RecordAt(columns, first + k);
+        StartSecondPhase(p, scaleEnd, colourEnd);
+        SetRecordAt(columns, first + k, p);
+    }
+}
+
+// A colour channel kept in 0..255 (NaN → 0), and its byte: adding 2^23 to a value
+// in 0..255 leaves it rounded, halves to even, in the low mantissa bits.
+Float4 ClampChannel(Float4 v) { return Min(Max(v, Splat4(0.0f)), Splat4(255.0f)); }
+Bits4 ChannelByte(Float4 v) { return BitsOf(v + Splat4(8388608.0f)) & SplatBits4(0xFFu); }
+
+// What one step reads besides the particles.
+struct StepContext {
+    float dt = 0.0f;
+    Point2 systemPosition{};
+    Point2 scaleEnd{};     // the end targets as the settings give them now
+    Colour colourEnd = 0;
+};
+
+// One step (dt ≠ 0) of slots first .. first + 3, in place, with the arithmetic of
+// one particle in every lane; `live` (bit k: slot first + k) says which of them may
+// switch to their second phase.
+[[gnu::always_inline]] inline void AdvanceBlock(float* const* c, Colour* packedColours, std::int32_t first, int live,
+                                                const StepContext& context) {
+    const auto load = [&](int f) { return Load4(c[f] + first); };
+    const auto store = [&](int f, Float4 v) { Store4(c[f] + first, v); };
+    const Float4 step = Splat4(context.dt);
+
     // True in exactly one update of a constant step: the first to start at or past the middle time.
-    const bool crossing = p.Age >= p.MiddleTime && p.Age - dt < p.MiddleTime;
-    p.Age += dt;
+    const Float4 age = load(kAge);
+    const Float4 middleTime = load(kMiddleTime);
+    const int crossing = live & LaneBits((age >= middleTime) & (age - step < middleTime));
+    store(kAge, age + step);
 
     // Radial and tangential forces act about the birth point mirrored through the
     // system position.
-    const float rx = p.Position.x - (systemPosition.x + p.Offset.x);
-    const float ry = p.Position.y - (systemPosition.y + p.Offset.y);
-    const float length = std::sqrt(rx * rx + ry * ry);
-    float ux = 0.0f;
-    float uy = 0.0f;
-    if (length != 0.0f) {
-        ux = rx / length;
-        uy = ry / length;
-    }
-    p.Velocity.x += (ux * p.RadialAccel + -uy * p.TangentialAccel) * ForceScale * dt;
-    p.Velocity.y += (uy * p.RadialAccel + ux * p.TangentialAccel) * ForceScale * dt;
-    p.Velocity.y += p.Gravity * ForceScale * dt;
-    p.Position.x += p.Velocity.x * dt;
-    p.Position.y += p.Velocity.y * dt;
-    p.Angle += p.Spin * dt;
-    p.Scale.x += p.ScaleRate.x * dt;
-    p.Scale.y += p.ScaleRate.y * dt;
-    p.Frame += p.FrameRate * dt;
+    const Float4 positionX = load(kPositionX);
+    const Float4 positionY = load(kPositionY);
+    const Float4 rx = positionX - (Splat4(context.systemPosition.x) + load(kOffsetX));
+    const Float4 ry = positionY - (Splat4(context.systemPosition.y) + load(kOffsetY));
+    const Float4 length = Sqrt(rx * rx + ry * ry);
+    const Mask4 atCentre = length == Splat4(0.0f);
+    const Float4 ux = Select(atCentre, Splat4(0.0f), rx / length);
+    const Float4 uy = Select(atCentre, Splat4(0.0f), ry / length);
+    const Float4 force = Splat4(ForceScale);
+    const Float4 radial = load(kRadialAccel);
+    const Float4 tangential = load(kTangentialAccel);
+    const Float4 velocityX = load(kVelocityX) + (ux * radial + -uy * tangential) * force * step;
+    Float4 velocityY = load(kVelocityY) + (uy * radial + ux * tangential) * force * step;
+    velocityY = velocityY + load(kGravity) * force * step;
+    store(kVelocityX, velocityX);
+    store(kVelocityY, velocityY);
+    store(kPositionX, positionX + velocityX * step);
+    store(kPositionY, positionY + velocityY * step);
+    store(kAngle, load(kAngle) + load(kSpin) * step);
+    store(kScaleX, load(kScaleX) + load(kScaleRateX) * step);
+    store(kScaleY, load(kScaleY) + load(kScaleRateY) * step);
+    store(kFrame, load(kFrame) + load(kFrameRate) * step);
 
-    // The end targets are read from the settings as they are now.
-    if (crossing) StartSecondPhase(p, scaleEnd, colourEnd);
-    p.Color = ClampSmoothColour(p.Color + p.ColorRate * UniformSmoothColour(dt));
-    p.PackedColor = PackClampedSmoothColour(p.Color);
+    // The switch sees the stepped scale and the colour before its step.
+    if (crossing != 0) StartSecondPhase(c, first, crossing, context.scaleEnd, context.colourEnd);
+
+    const Float4 a = ClampChannel(load(kColorA) + load(kColorRateA) * step);
+    const Float4 r = ClampChannel(load(kColorR) + load(kColorRateR) * step);
+    const Float4 g = ClampChannel(load(kColorG) + load(kColorRateG) * step);
+    const Float4 b = ClampChannel(load(kColorB) + load(kColorRateB) * step);
+    store(kColorA, a);
+    store(kColorR, r);
+    store(kColorG, g);
+    store(kColorB, b);
+    Store4(packedColours + first, ShiftLeft<24>(ChannelByte(a)) | ShiftLeft<16>(ChannelByte(r)) |
+                                      ShiftLeft<8>(ChannelByte(g)) | ChannelByte(b));
 }
 
 }  // namespace
 
+TXParticle TXParticleSystem::Particle(std::int32_t i) const {
+    const float* columns[kFloatFields];
+    for (int f = 0; f < kFloatFields; ++f) columns[f] = Column(f);
+    TXParticle p = RecordAt(columns, i);
+    p.PackedColor = packedColours_[static_cast<std::size_t>(i)];
+    return p;
+}
+
+void TXParticleSystem::SetParticle(std::int32_t i, const TXParticle& p) {
+    float* columns[kFloatFields];
+    for (int f = 0; f < kFloatFields; ++f) columns[f] = Column(f);
+    SetRecordAt(columns, i, p);
+    packedColours_[static_cast<std::size_t>(i)] = p.PackedColor;
+}
+
+// The record in every slot of a block of its own.
 void TXParticleSystem::UpdateParticle(TXParticle& p, float dt) const {
     if (dt == 0.0f) return;
-    Advance(p, dt, Position, settings_.ScaleEnd, settings_.ColorEnd);
+    float block[kFloatFields][4];
+    float* columns[kFloatFields];
+    for (int f = 0; f < kFloatFields; ++f) columns[f] = block[f];
+    for (int k = 0; k < 4; ++k) SetRecordAt(columns, k, p);
+    Colour packed[4];
+    AdvanceBlock(columns, packed, 0, 1, StepContext{dt, Position, settings_.ScaleEnd, settings_.ColorEnd});
+    p = RecordAt(columns, 0);
+    p.PackedColor = packed[0];
 }
 
 void TXParticleSystem::Update(float dt) {
@@ -479,23 +617,7 @@ void TXParticleSystem::Update(float dt) {
         if (EmissionClock >= settings_.Lifetime) EmissionClock = -1.0f;
     }
 
-    // Drop the dead and advance the rest in one pass, keeping the survivors' order.
-    TXParticle* const slots = particles_.data();
-    const Point2 position = Position;
-    const Point2 scaleEnd = settings_.ScaleEnd;
-    const Colour colourEnd = settings_.ColorEnd;
-    std::int32_t removed = 0;
-    for (std::int32_t i = 0; i < count_ && i < capacity_;) {
-        TXParticle& q = slots[i + removed];
-        if (q.Age >= q.Life) {
-            --count_;
-            ++removed;
-            continue;
-        }
-        if (removed > 0) slots[i] = q;
-        if (dt != 0.0f) Advance(slots[i], dt, position, scaleEnd, colourEnd);
-        ++i;
-    }
+    AdvanceAndCompact(dt);
 
     if (EmissionClock > 0.0f) {
         const float a = static_cast<float>(settings_.Rate) * dt + EmissionRemainder;
@@ -503,54 +625,116 @@ void TXParticleSystem::Update(float dt) {
         EmissionRemainder = std::isfinite(a) ? a - static_cast<float>(n) : 0.0f;
         // Births that do not fit are lost; a full pool or no emitter ends them.
         for (std::int32_t i = 0; i < n; ++i) {
-            if (Spawn(0, 0) == nullptr) break;
+            if (!Spawn(0, 0)) break;
         }
     }
     PreviousPosition = Position;
 }
 
-// ---------------------------------------------------------------- drawing
+// Drops the dead and advances the rest, keeping the survivors' order, four slots at
+// a time: a block is advanced in place (its dead with it, harmlessly), then its
+// survivors are copied down behind those before them. A copy never reaches a slot
+// not yet advanced.
+void TXParticleSystem::AdvanceAndCompact(float dt) {
+    const std::int32_t live = std::min(count_, capacity_);
+    float* columns[kFloatFields];
+    for (int f = 0; f < kFloatFields; ++f) columns[f] = Column(f);
+    Colour* const packedColours = packedColours_.data();
+    const StepContext context{dt, Position, settings_.ScaleEnd, settings_.ColorEnd};
+    std::int32_t written = 0;
+    for (std::int32_t first = 0; first < live; first += 4) {
+        const int present = live - first >= 4 ? 0xF : (1 << (live - first)) - 1;
+        const int survivors = present & ~LaneBits(Load4(columns[kAge] + first) >= Load4(columns[kLife] + first));
+        if (dt != 0.0f && survivors != 0) AdvanceBlock(columns, packedColours, first, survivors, context);
 
-void TXParticleSystem::Render(std::int32_t dx, std::int32_t dy) const {
-    if (count_ <= 0 || Canvas == nullptr) return;
-    const float offsetX = static_cast<float>(dx);
-    const float offsetY = static_cast<float>(dy);
-    const TXParticle* const slots = particles_.data();
-    bool patternSelected = false;
-    std::int32_t selectedPattern = 0;
-    for (std::int32_t k = 0; k < count_; ++k) {
-        // Backward: the newest first, so that older particles cover newer ones.
-        const TXParticle& p = slots[settings_.BackwardRender ? count_ - 1 - k : k];
-        const Colour colour = Alpha == 255 ? p.PackedColor : platform::ModulateAlpha(p.PackedColor, Alpha);
-        const float x = offsetX + p.Position.x;
-        const float y = offsetY + p.Position.y;
-        if (Image == nullptr) {
-            if (Visible(x, y, p.Scale.x, p.Scale.y)) Canvas->DrawPoint(Point2{x, y}, colour);
+        if (survivors == 0xF) {
+            if (written != first) {
+                for (float* column : columns) Store4(column + written, Load4(column + first));
+                Store4(packedColours + written, Load4Bits(packedColours + first));
+            }
+            written += 4;
             continue;
         }
-        const IntSize size = Image->PatternSize();
-        const float w = static_cast<float>(size.width) * p.Scale.x;
-        const float h = static_cast<float>(size.height) * p.Scale.y;
-        if (!Visible(x, y, w, h)) continue;
-        // Nothing else draws on the canvas during this loop, so a pattern already
-        // selected need not be selected again.
-        const std::int32_t pattern = SaturateToInt32(p.Frame);
-        if (!patternSelected || pattern != selectedPattern) {
-            Canvas->UseImagePattern(Image, pattern);
-            patternSelected = true;
-            selectedPattern = pattern;
+        for (int k = 0; k < 4; ++k) {
+            if (((survivors >> k) & 1) == 0) continue;
+            for (float* column : columns) column[written] = column[first + k];
+            packedColours[written] = packedColours[first + k];
+            ++written;
         }
-        const Quad quad = platform::RotatedQuad(Point2{x, y}, Point2{w, h}, Point2{w / 2.0f, h / 2.0f}, 1.0f, p.Angle);
-        Canvas->DrawTexturedQuad(quad, Colour4::Uniform(colour), settings_.DrawFx);
     }
+    count_ = written;
 }
 
-// Culling of the unrotated w × h box centred on (x, y), whatever the angle; a box
-// that only touches the clip rectangle's edge is drawn.
-bool TXParticleSystem::Visible(float x, float y, float w, float h) const {
+// ---------------------------------------------------------------- drawing
+
+// Four slots at a time: their boxes are culled and their quads turned together,
+// then each is drawn in the order of the slots. Backward: the newest first, so that
+// older particles cover newer ones.
+void TXParticleSystem::Render(std::int32_t dx, std::int32_t dy) const {
+    if (count_ <= 0 || Canvas == nullptr) return;
+    const Float4 offsetX = Splat4(static_cast<float>(dx));
+    const Float4 offsetY = Splat4(static_cast<float>(dy));
+    // Particles without an image are points, culled with their scale as the box
+    // (1 × scale is the scale itself).
+    const IntSize size = Image != nullptr ? Image->PatternSize() : IntSize{1, 1};
+    const Float4 boxWidth = Splat4(static_cast<float>(size.width));
+    const Float4 boxHeight = Splat4(static_cast<float>(size.height));
     const TXClipRect& clip = settings_.ClipRect;
-    const float halfW = w / 2.0f;
-    const float halfH = h / 2.0f;
-    return !(static_cast<float>(clip.Left) > x + halfW || static_cast<float>(clip.Top) > y + halfH ||
-             static_cast<float>(clip.Right) < x - halfW || static_cast<float>(clip.Bottom) < y - halfH);
+    const bool backward = settings_.BackwardRender;
+    const std::int32_t blocks = (count_ + 3) / 4;
+    // Quads go to the canvas in batches of up to 64.
+    platform::PatternQuad pending[64];
+    std::size_t pendingCount = 0;
+    const auto flush = [&] {
+        Canvas->DrawPatternQuads(Image, std::span(pending, pendingCount), settings_.DrawFx);
+        pendingCount = 0;
+    };
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        const std::int32_t first = 4 * (backward ? blocks - 1 - b : b);
+        const Float4 x = offsetX + Load4(Column(kPositionX) + first);
+        const Float4 y = offsetY + Load4(Column(kPositionY) + first);
+        const Float4 w = boxWidth * Load4(Column(kScaleX) + first);
+        const Float4 h = boxHeight * Load4(Column(kScaleY) + first);
+        // Culling of the unrotated w × h box centred on (x, y), whatever the angle; a
+        // box that only touches the clip rectangle's edge is drawn.
+        const Float4 halfW = w / Splat4(2.0f);
+        const Float4 halfH = h / Splat4(2.0f);
+        const Mask4 outside = (Splat4(static_cast<float>(clip.Left)) > x + halfW) |
+                              (Splat4(static_cast<float>(clip.Top)) > y + halfH) |
+                              (Splat4(static_cast<float>(clip.Right)) < x - halfW) |
+                              (Splat4(static_cast<float>(clip.Bottom)) < y - halfH);
+        const int present = count_ - first >= 4 ? 0xF : (1 << (count_ - first)) - 1;
+        const int visible = present & ~LaneBits(outside);
+        if (visible == 0) continue;
+
+        float corners[4][2][4];  // corner, axis, lane
+        if (Image != nullptr) {
+            const platform::Quad4 turned =
+                platform::RotatedQuads(x, y, w, h, halfW, halfH, Splat4(1.0f), Load4(Column(kAngle) + first));
+            for (int c = 0; c < 4; ++c) {
+                Store4(corners[c][0], turned.x[c]);
+                Store4(corners[c][1], turned.y[c]);
+            }
+        } else {
+            Store4(corners[0][0], x);
+            Store4(corners[0][1], y);
+        }
+        for (int n = 0; n < 4; ++n) {
+            const int k = backward ? 3 - n : n;
+            if (((visible >> k) & 1) == 0) continue;
+            const std::int32_t i = first + k;
+            const Colour packed = packedColours_[static_cast<std::size_t>(i)];
+            const Colour colour = Alpha == 255 ? packed : platform::ModulateAlpha(packed, Alpha);
+            if (Image == nullptr) {
+                Canvas->DrawPoint(Point2{corners[0][0][k], corners[0][1][k]}, colour);
+                continue;
+            }
+            platform::PatternQuad& q = pending[pendingCount++];
+            for (int c = 0; c < 4; ++c) q.quad.corner[c] = Point2{corners[c][0][k], corners[c][1][k]};
+            q.colour = colour;
+            q.pattern = SaturateToInt32(Column(kFrame)[i]);
+            if (pendingCount == std::size(pending)) flush();
+        }
+    }
+    if (pendingCount > 0) flush();
 }

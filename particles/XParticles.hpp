@@ -4,6 +4,7 @@
 // drawn, and the emitter points at which they are born.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,8 @@ float RandomFloat(float a, float b);
 std::uint32_t RandomFloatSeed();
 void ResetRandomFloat(std::uint32_t seed = 0);  // for tests
 
-// One slot of the pool.
+// One particle, as a record. The pool keeps its particles field by field (see
+// TXParticleSystem); records are how they are read, written and born.
 struct TXParticle {
     float Frame = 0.0f;      // image pattern, drawn as its integer part
     float FrameRate = 0.0f;  // patterns per second
@@ -124,8 +126,10 @@ public:
     void SetAlpha(std::int32_t alpha) { Alpha = alpha; }
 
     std::int32_t Count() const { return count_; }
-    // Slot i of the pool; slots 0 .. Count() − 1 hold the live particles, oldest first.
-    const TXParticle& Particle(std::int32_t i) const { return particles_[static_cast<std::size_t>(i)]; }
+    // Slot i of the pool (0 ≤ i < Capacity()); slots 0 .. Count() − 1 hold the live
+    // particles, oldest first.
+    TXParticle Particle(std::int32_t i) const;
+    void SetParticle(std::int32_t i, const TXParticle& p);
 
     std::int32_t AddEmitter(IntPoint p);
     void AddEmitters(const TEmitters& points);
@@ -152,10 +156,11 @@ public:
 
     // --- simulation
     void Update(float dt) override;
-    // A new particle at (x, y) plus the system position and an emitter; none when the
-    // pool is full or there is no emitter. The slot stays valid until the next
-    // Update, Stop(true) or SetCapacity.
-    TXParticle* Spawn(std::int32_t x, std::int32_t y);
+    // A new particle at (x, y) plus the system position and an emitter, born into
+    // slot Count() − 1 and handed back as it was born; none when the pool is full or
+    // there is no emitter.
+    std::optional<TXParticle> Spawn(std::int32_t x, std::int32_t y);
+    // One step of one particle, as Update advances every live one.
     void UpdateParticle(TXParticle& p, float dt) const;
 
     // --- drawing
@@ -170,11 +175,20 @@ public:
 
 private:
     bool LoadDocument(const platform::XmlNode* root);
-    bool Visible(float x, float y, float w, float h) const;
+    void AdvanceAndCompact(float dt);
+    float* Column(int field) { return columns_.data() + static_cast<std::size_t>(field) * static_cast<std::size_t>(stride_); }
+    const float* Column(int field) const {
+        return columns_.data() + static_cast<std::size_t>(field) * static_cast<std::size_t>(stride_);
+    }
 
     std::int32_t capacity_ = 0;
     std::int32_t count_ = 0;
-    std::vector<TXParticle> particles_;
+    // The pool, field by field, so that Update and Render work on four slots at a
+    // time: column f holds float field f of every slot (the order of the fields is
+    // the source file's), each column padded to a whole number of blocks of four.
+    std::int32_t stride_ = 0;
+    std::vector<float> columns_;
+    std::vector<Colour> packedColours_;
     TXParticleSettings settings_;
     TEmitters emitters_;
     std::vector<std::filesystem::path> sourcesBeingRead_;  // stops a chain of "source" files that loops

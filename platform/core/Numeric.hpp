@@ -14,6 +14,16 @@ constexpr std::int32_t SaturateToInt32(long double v) {
     return static_cast<std::int32_t>(v);
 }
 
+constexpr std::int32_t SaturateToInt32(double v) { return SaturateToInt32(static_cast<long double>(v)); }
+// The same for a float, without going through long double: −2^31 and 2^31 are
+// floats, so the bounds compare exactly.
+constexpr std::int32_t SaturateToInt32(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
 // Nearest integer, halves to the even neighbour (the default rounding mode).
 inline std::int32_t RoundHalfEven(long double v) { return SaturateToInt32(std::nearbyint(v)); }
 inline std::int32_t RoundHalfEven(double v) { return SaturateToInt32(std::nearbyint(v)); }

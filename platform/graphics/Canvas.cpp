@@ -9,7 +9,7 @@ Canvas::Canvas() {
     batch_.calls.reserve(256);
 }
 
-DrawCall& Canvas::CallFor(PrimitiveKind kind, const Image* image, DrawEffect effect) {
+DrawCall& Canvas::CallFor(PrimitiveKind kind, const Image* image, DrawEffect effect, std::size_t firstVertex) {
     if (!batch_.calls.empty()) {
         DrawCall& last = batch_.calls.back();
         if (last.kind == kind && last.image == image && last.effect == effect) return last;
@@ -18,14 +18,14 @@ DrawCall& Canvas::CallFor(PrimitiveKind kind, const Image* image, DrawEffect eff
     call.kind = kind;
     call.image = image;
     call.effect = effect;
-    call.firstVertex = static_cast<std::uint32_t>(batch_.vertices.size());
+    call.firstVertex = static_cast<std::uint32_t>(firstVertex);
     batch_.calls.push_back(call);
     return batch_.calls.back();
 }
 
 void Canvas::DrawPoint(Point2 point, Colour colour) {
     currentEffect_ = EffectBlend;
-    DrawCall& call = CallFor(PrimitiveKind::Points, nullptr, EffectBlend);
+    DrawCall& call = CallFor(PrimitiveKind::Points, nullptr, EffectBlend, batch_.vertices.size());
     batch_.vertices.push_back(BatchVertex{point.x, point.y, 0.0f, 0.0f, colour});
     call.vertexCount += 1;
 }
@@ -54,7 +54,7 @@ void Canvas::UseImageRegion(const Image* image, float x, float y, float width, f
 
 void Canvas::DrawTexturedQuad(const Quad& quad, const Colour4& colours, DrawEffect effect) {
     if (effect != EffectNone) currentEffect_ = effect;
-    DrawCall& call = CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_);
+    DrawCall& call = CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_, batch_.vertices.size());
     const TexRect& t = patternRect_;
     const float u[4] = {t.u0, t.u1, t.u1, t.u0};
     const float v[4] = {t.v0, t.v0, t.v1, t.v1};
@@ -62,6 +62,36 @@ void Canvas::DrawTexturedQuad(const Quad& quad, const Colour4& colours, DrawEffe
         batch_.vertices.push_back(BatchVertex{quad.corner[i].x, quad.corner[i].y, u[i], v[i], colours.corner[i]});
     }
     call.vertexCount += 4;
+}
+
+void Canvas::DrawPatternQuads(const Image* image, std::span<const PatternQuad> quads, DrawEffect effect) {
+    if (quads.empty()) return;
+    if (effect != EffectNone) currentEffect_ = effect;
+    std::vector<BatchVertex>& vertices = batch_.vertices;
+    const std::size_t base = vertices.size();
+    vertices.resize(base + 4 * quads.size());
+    BatchVertex* out = vertices.data() + base;
+    bool selected = false;
+    std::int32_t selectedPattern = 0;
+    DrawCall* call = nullptr;
+    for (const PatternQuad& q : quads) {
+        if (!selected || q.pattern != selectedPattern) {
+            UseImagePattern(image, q.pattern);
+            selected = true;
+            selectedPattern = q.pattern;
+            call = nullptr;
+        }
+        if (call == nullptr) {
+            call = &CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_, static_cast<std::size_t>(out - vertices.data()));
+        }
+        const TexRect& t = patternRect_;
+        out[0] = BatchVertex{q.quad.corner[0].x, q.quad.corner[0].y, t.u0, t.v0, q.colour};
+        out[1] = BatchVertex{q.quad.corner[1].x, q.quad.corner[1].y, t.u1, t.v0, q.colour};
+        out[2] = BatchVertex{q.quad.corner[2].x, q.quad.corner[2].y, t.u1, t.v1, q.colour};
+        out[3] = BatchVertex{q.quad.corner[3].x, q.quad.corner[3].y, t.u0, t.v1, q.colour};
+        out += 4;
+        call->vertexCount += 4;
+    }
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // call. It needs no GPU; the device sends the batch to OpenGL at the end of the
 // frame, and tests read the batch directly.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/core/Types.hpp"
@@ -13,10 +14,11 @@ namespace platform {
 
 class Image;
 
+// Trivial, so that making room for many vertices at once is a plain fill.
 struct BatchVertex {
-    float x = 0, y = 0;
-    float u = 0, v = 0;
-    Colour colour = 0;
+    float x, y;
+    float u, v;
+    Colour colour;
 };
 
 enum class PrimitiveKind : std::uint8_t { Points, Quads };
@@ -39,6 +41,13 @@ struct SpriteBatch {
     }
 };
 
+// One quad of a pattern of an image, in one colour: what a particle draws.
+struct PatternQuad {
+    Quad quad;
+    Colour colour = 0;
+    std::int32_t pattern = 0;
+};
+
 class Canvas {
 public:
     Canvas();
@@ -56,6 +65,10 @@ public:
     // of the selected pattern. EffectNone keeps the blending used last.
     void DrawTexturedQuad(const Quad& quad, const Colour4& colours, DrawEffect effect);
 
+    // The same as UseImagePattern(image, q.pattern) and DrawTexturedQuad(q.quad, the
+    // colour at every corner, effect) for each quad in turn, in one go.
+    void DrawPatternQuads(const Image* image, std::span<const PatternQuad> quads, DrawEffect effect);
+
     const SpriteBatch& Batch() const { return batch_; }
     // The device takes the batch at the end of every frame; the blending in force
     // carries over to the next frame, like the device's render state.
@@ -63,7 +76,9 @@ public:
     DrawEffect CurrentEffect() const { return currentEffect_; }
 
 private:
-    DrawCall& CallFor(PrimitiveKind kind, const Image* image, DrawEffect effect);
+    // The last call when it draws the same, else a new one whose vertices start at
+    // `firstVertex`.
+    DrawCall& CallFor(PrimitiveKind kind, const Image* image, DrawEffect effect, std::size_t firstVertex);
 
     SpriteBatch batch_;
     const Image* patternImage_ = nullptr;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/Float4.hpp"
+#include "platform/core/Trig.hpp"
 #include "platform/core/Types.hpp"
 
 namespace platform {
@@ -21,21 +23,49 @@ constexpr Colour ModulateAlpha(Colour colour, std::int32_t alpha) {
     return (a << 24) | (colour & 0x00FFFFFFu);
 }
 
+// Four turned rectangles at once, lane k of every argument describing rectangle k,
+// with the arithmetic of RotatedQuad: corner c of rectangle k is (x[c], y[c]) in
+// lane k.
+struct Quad4 {
+    Float4 x[4];
+    Float4 y[4];
+};
+
+inline Quad4 RotatedQuads(Float4 centreX, Float4 centreY, Float4 width, Float4 height, Float4 originX, Float4 originY,
+                          Float4 scale, Float4 angle) {
+    Float4 s;
+    Float4 c;
+    SineCosine(angle, s, c);
+    // An unturned quad (the common case of particles without spin) keeps exactly its
+    // corners.
+    const Mask4 unturned = angle == Splat4(0.0f);
+    c = Select(unturned, Splat4(1.0f), c);
+    s = Select(unturned, Splat4(0.0f), s);
+    const Float4 left = -originX * scale;
+    const Float4 top = -originY * scale;
+    const Float4 right = (width - originX) * scale;
+    const Float4 bottom = (height - originY) * scale;
+    Quad4 q;
+    const auto turn = [&](int corner, Float4 cx, Float4 cy) {
+        q.x[corner] = cx * c - cy * s + centreX;
+        q.y[corner] = cy * c + cx * s + centreY;
+    };
+    turn(0, left, top);
+    turn(1, right, top);
+    turn(2, right, bottom);
+    turn(3, left, bottom);
+    return q;
+}
+
 // The rectangle `size` with its point `origin` at `centre`, scaled by `scale` and
 // turned by `angle` radians about `centre` (clockwise on a screen whose y grows
 // downward). Corners: top-left, top-right, bottom-right, bottom-left.
 inline Quad RotatedQuad(Point2 centre, Point2 size, Point2 origin, float scale, float angle) {
-    // An unturned quad (the common case of particles without spin) needs no trigonometry.
-    const float c = angle == 0.0f ? 1.0f : std::cos(angle);
-    const float s = angle == 0.0f ? 0.0f : std::sin(angle);
-    const float left = -origin.x * scale;
-    const float top = -origin.y * scale;
-    const float right = (size.x - origin.x) * scale;
-    const float bottom = (size.y - origin.y) * scale;
-    const auto turn = [&](float cx, float cy) {
-        return Point2{cx * c - cy * s + centre.x, cy * c + cx * s + centre.y};
-    };
-    return Quad{{turn(left, top), turn(right, top), turn(right, bottom), turn(left, bottom)}};
+    const Quad4 q = RotatedQuads(Splat4(centre.x), Splat4(centre.y), Splat4(size.x), Splat4(size.y), Splat4(origin.x),
+                                 Splat4(origin.y), Splat4(scale), Splat4(angle));
+    Quad quad;
+    for (int i = 0; i < 4; ++i) quad.corner[i] = Point2{Lane(q.x[i], 0), Lane(q.y[i], 0)};
+    return quad;
 }
 
 }  // namespace platform

@@ -183,4 +183,52 @@ TEST(CanvasBatch, ClearingKeepsTheEffectInForce) {
     EXPECT_EQ(canvas.Batch().calls[0].firstVertex, 0u);
 }
 
+// Many quads in one go draw what the same quads drawn one by one draw: the same
+// vertices, the same calls (an untextured call for a pattern outside the image, in
+// the middle of the run), the same effect kept, after whatever was drawn before.
+TEST(CanvasQuads, InOneGoAsOneByOne) {
+    const auto sheet = PatternSheet("sheet");
+    const auto other = PatternSheet("other");
+    const std::vector<platform::PatternQuad> quads = {
+        {Square(0, 0, 4), 0xFF000001u, 0}, {Square(1, 0, 4), 0xFF000002u, 0}, {Square(2, 0, 4), 0xFF000003u, 5},
+        {Square(3, 0, 4), 0xFF000004u, 99}, {Square(4, 0, 4), 0xFF000005u, -1}, {Square(5, 0, 4), 0xFF000006u, 7},
+        {Square(6, 0, 4), 0xFF000007u, 7},
+    };
+    for (const DrawEffect effect : {EffectAdd, EffectNone}) {
+        Canvas oneByOne;
+        Canvas inOneGo;
+        for (Canvas* canvas : {&oneByOne, &inOneGo}) {
+            canvas->UseImagePattern(other.get(), 1);
+            canvas->DrawTexturedQuad(Square(9, 9, 2), Colour4::Uniform(0xFFFFFFFFu), EffectMultiply);
+            canvas->DrawPoint({3, 3}, 0xFF00FF00u);
+        }
+        for (const platform::PatternQuad& q : quads) {
+            oneByOne.UseImagePattern(sheet.get(), q.pattern);
+            oneByOne.DrawTexturedQuad(q.quad, Colour4::Uniform(q.colour), effect);
+        }
+        inOneGo.DrawPatternQuads(sheet.get(), quads, effect);
+        inOneGo.DrawPatternQuads(sheet.get(), {}, EffectMultiply);  // nothing, and no change
+
+        const platform::SpriteBatch& want = oneByOne.Batch();
+        const platform::SpriteBatch& got = inOneGo.Batch();
+        ASSERT_EQ(got.vertices.size(), want.vertices.size());
+        for (std::size_t i = 0; i < want.vertices.size(); ++i) {
+            const platform::BatchVertex& a = got.vertices[i];
+            const platform::BatchVertex& b = want.vertices[i];
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.colour == b.colour) << i;
+        }
+        ASSERT_EQ(got.calls.size(), want.calls.size());
+        for (std::size_t i = 0; i < want.calls.size(); ++i) {
+            EXPECT_EQ(got.calls[i].kind, want.calls[i].kind) << i;
+            EXPECT_EQ(got.calls[i].image, want.calls[i].image) << i;
+            EXPECT_EQ(got.calls[i].effect, want.calls[i].effect) << i;
+            EXPECT_EQ(got.calls[i].firstVertex, want.calls[i].firstVertex) << i;
+            EXPECT_EQ(got.calls[i].vertexCount, want.calls[i].vertexCount) << i;
+        }
+        EXPECT_EQ(inOneGo.CurrentEffect(), oneByOne.CurrentEffect());
+        // The case itself: other image, point, sheet, untextured, sheet again.
+        EXPECT_EQ(want.calls.size(), 5u);
+    }
+}
+
 }  // namespace

@@ -31,15 +31,17 @@ protected:
         if (texture) system_.SetTexture(&image_);
     }
 
-    TXParticle& Place(float x, float y, Colour colour = 0xFF000000u, Point2 scale = {1, 1}) {
-        TXParticle* p = system_.Spawn(0, 0);
-        EXPECT_NE(p, nullptr);
-        p->Position = {x, y};
-        p->Scale = scale;
-        p->PackedColor = colour;
-        p->Angle = 0.0f;
-        p->Frame = 0.0f;
-        return *p;
+    void Place(float x, float y, Colour colour = 0xFF000000u, Point2 scale = {1, 1}, float angle = 0.0f,
+               float frame = 0.0f) {
+        const std::optional<TXParticle> born = system_.Spawn(0, 0);
+        ASSERT_TRUE(born);
+        TXParticle p = *born;
+        p.Position = {x, y};
+        p.Scale = scale;
+        p.PackedColor = colour;
+        p.Angle = angle;
+        p.Frame = frame;
+        system_.SetParticle(system_.Count() - 1, p);
     }
 
     const platform::SpriteBatch& Batch() const { return canvas_.Batch(); }
@@ -65,8 +67,8 @@ TEST_F(Drawing, NothingToDrawMeansNoCanvasCall) {
 
 TEST_F(Drawing, QuadOfAPatternTurnedAboutItsCentre) {
     system_.SetTexture(&image_);
-    Place(100, 100, 0xFF123456u).Angle = 0.0f;
-    Place(100, 100, 0xFF123456u).Angle = std::numbers::pi_v<float> / 2;
+    Place(100, 100, 0xFF123456u, {1, 1}, 0.0f);
+    Place(100, 100, 0xFF123456u, {1, 1}, std::numbers::pi_v<float> / 2);
     system_.Render(0, 0);
     ASSERT_EQ(Batch().calls.size(), 1u);
     const platform::DrawCall& call = Batch().calls[0];
@@ -137,7 +139,9 @@ TEST_F(Drawing, CullingAtTheExactEdge) {
         system.Canvas = &canvas_;
         system.SetSettings(settings_);
         system.SetTexture(&image_);
-        system.Spawn(0, 0)->Position = c.at;
+        TXParticle p = system.Spawn(0, 0).value();
+        p.Position = c.at;
+        system.SetParticle(0, p);
         canvas_.ClearBatch();
         system.Render(0, 0);
         EXPECT_EQ(Batch().vertices.size(), c.drawn ? 4u : 0u) << c.name;
@@ -169,7 +173,7 @@ TEST_F(Drawing, FrameSelectsThePatternTruncated) {
     system_.SetTexture(&image_);
     for (const auto& c : cases) {
         system_.Stop(true);
-        Place(100, 100).Frame = c.frame;
+        Place(100, 100, 0xFF000000u, {1, 1}, 0.0f, c.frame);
         canvas_.ClearBatch();
         system_.Render(0, 0);
         platform::TexRect rect;
@@ -182,7 +186,7 @@ TEST_F(Drawing, FrameSelectsThePatternTruncated) {
     }
     // A pattern beyond the image selects no texture; the quad is still drawn.
     system_.Stop(true);
-    Place(100, 100).Frame = 40.0f;
+    Place(100, 100, 0xFF000000u, {1, 1}, 0.0f, 40.0f);
     canvas_.ClearBatch();
     system_.Render(0, 0);
     ASSERT_EQ(Batch().calls.size(), 1u);

@@ -49,7 +49,7 @@ TEST(ParticleObject, StartsWithTheDocumentedState) {
 
     TXParticleSystem none(-3);
     EXPECT_EQ(none.Capacity(), 0);
-    EXPECT_EQ(none.Spawn(0, 0), nullptr);
+    EXPECT_FALSE(none.Spawn(0, 0));
 }
 
 TEST(ParticleObject, EmitterList) {
@@ -71,7 +71,7 @@ TEST(ParticleObject, EmitterList) {
     system.SetSettings(Emitting());
     system.Start();
     EXPECT_EQ(system.EmissionClock, -1.0f);
-    EXPECT_EQ(system.Spawn(0, 0), nullptr);
+    EXPECT_FALSE(system.Spawn(0, 0));
 }
 
 TEST(ParticleObject, EmittersFromBitmapRunColumnByColumn) {
@@ -117,8 +117,8 @@ TEST(ParticleObject, MovesKeepThePreviousPositionForTrails) {
         system.SetSettings(Emitting());
         system.MoveTo({10, 10}, false);
         system.PreviousPosition = {10, 10};
-        TXParticle* p = system.Spawn(40, 40);
-        ASSERT_NE(p, nullptr);
+        const std::optional<TXParticle> p = system.Spawn(40, 40);
+        ASSERT_TRUE(p);
         if (c.emitting) system.Start();
         ASSERT_EQ(system.EmissionClock >= 0.0f, c.emitting) << c.name;
 
@@ -148,8 +148,8 @@ TEST(ParticleObject, StopKeepsOrDropsTheParticles) {
     TXParticleSystem system(4);
     system.SetSettings(Emitting());
     system.Start();
-    ASSERT_NE(system.Spawn(0, 0), nullptr);
-    ASSERT_NE(system.Spawn(0, 0), nullptr);
+    ASSERT_TRUE(system.Spawn(0, 0));
+    ASSERT_TRUE(system.Spawn(0, 0));
 
     system.Stop(false);
     EXPECT_EQ(system.EmissionClock, -1.0f);

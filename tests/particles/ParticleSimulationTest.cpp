@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -127,7 +128,7 @@ TEST_F(Simulation, MiddleSwitchAndDrop) {
     s.ColorMid = 0xFF800000u;  // red 0 → 128 in 0.5 s: 256 per second
     s.ColorEnd = 0xFF000000u;
     system.SetSettings(s);
-    ASSERT_NE(system.Spawn(0, 0), nullptr);
+    ASSERT_TRUE(system.Spawn(0, 0));
     EXPECT_EQ(system.Particle(0).MiddleTime, 0.5f);
     EXPECT_EQ(system.Particle(0).ScaleRate, (Point2{4, 4}));
 
@@ -166,10 +167,10 @@ TEST_F(Simulation, UpdateOfZeroOnlyDropsTheDead) {
     system.Start();
     system.EmissionClock = 0.5f;
     system.EmissionRemainder = 0.25f;
-    TXParticle* p = system.Spawn(0, 0);
-    ASSERT_NE(p, nullptr);
-    p->Life = 0.0f;
-    ASSERT_NE(system.Spawn(0, 0), nullptr);
+    TXParticle p = system.Spawn(0, 0).value();
+    p.Life = 0.0f;
+    system.SetParticle(0, p);
+    ASSERT_TRUE(system.Spawn(0, 0));
     const float clock = system.EmissionClock;
     const float remainder = system.EmissionRemainder;
     system.Update(0.0f);
@@ -184,11 +185,11 @@ TEST_F(Simulation, CompactionKeepsTheOrderOfTheSurvivors) {
     system.SetSettings(Quiet());
     const float lives[] = {1.0f, 0.1f, 1.0f, 0.1f, 0.1f, 1.0f};
     for (int i = 0; i < 6; ++i) {
-        TXParticle* p = system.Spawn(0, 0);
-        ASSERT_NE(p, nullptr);
-        p->Life = lives[i];
-        p->Frame = static_cast<float>(i);  // a tag that does not move
-        p->FrameRate = 0.0f;
+        TXParticle p = system.Spawn(0, 0).value();
+        p.Life = lives[i];
+        p.Frame = static_cast<float>(i);  // a tag that does not move
+        p.FrameRate = 0.0f;
+        system.SetParticle(i, p);
     }
     system.Update(0.25f);  // every particle is advanced once, the short-lived past their life
     EXPECT_EQ(system.Count(), 6);
@@ -197,13 +198,77 @@ TEST_F(Simulation, CompactionKeepsTheOrderOfTheSurvivors) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(system.Particle(i).Frame, std::vector<float>({0, 2, 5})[i]);
 }
 
+// The pool works on four slots at a time; it must give, bit for bit, what the plain
+// pass over records gives: drop a record whose age has reached its life, copy every
+// survivor behind a dropped one, advance it. Deaths fall anywhere in the pool, phase
+// switches happen in the middle of blocks, counts are not multiples of four, and a
+// zero step only compacts.
+TEST_F(Simulation, PoolAdvancesAsThePassOverRecordsDoes) {
+    TXParticleSettings s;
+    s.LifeMin = 0.05f;
+    s.LifeMax = 0.6f;
+    s.Middle = 0.3f;
+    s.Spread = 6.28f;
+    s.VelocityMin = 10.0f;
+    s.VelocityMax = 90.0f;
+    s.GravityMin = -1.0f;
+    s.GravityMax = 2.0f;
+    s.AccelMin = -3.0f;
+    s.AccelMax = 3.0f;
+    s.TangAccelMin = -2.0f;
+    s.TangAccelMax = 2.0f;
+    s.ScaleStart = {1.5f, 1.0f};
+    s.ScaleMid = {0.5f, 2.0f};
+    s.ScaleEnd = {0.0f, 0.25f};
+    s.ScaleRnd = 0.5f;
+    s.SpinMin = -4.0f;
+    s.SpinMax = 4.0f;
+    s.ColorStart = 0xFFFFC040u;
+    s.ColorMid = 0x80FF4000u;
+    s.ColorEnd = 0x00400000u;
+    s.ColorRnd = 0.3f;
+    s.AlphaRnd = 0.5f;
+    s.Pattern = 0;
+    s.FrameEnd = 7;
+    TXParticleSystem system(37);
+    system.SetSettings(s);
+    system.ClearEmitters();
+    for (int e = 0; e < 5; ++e) system.AddEmitter({e * 3, -e});
+    system.MoveTo({100.0f, 80.0f}, false);
+
+    int dropped = 0;
+    for (int tick = 0; tick < 240; ++tick) {
+        // A few births most ticks, so that the pool fills, empties and refills.
+        for (int i = 0; i < (tick % 5) + (tick % 3 == 0 ? 6 : 0); ++i) system.Spawn(tick % 7, -(tick % 4));
+        if (tick % 40 == 20) system.MoveBy({3.0f, -2.0f}, false);
+        const float dt = tick % 50 == 49 ? 0.0f : 1.0f / 60.0f;
+
+        std::vector<TXParticle> expected;
+        for (std::int32_t i = 0; i < system.Count(); ++i) {
+            TXParticle p = system.Particle(i);
+            if (p.Age >= p.Life) continue;
+            system.UpdateParticle(p, dt);
+            expected.push_back(p);
+        }
+        dropped += system.Count() - static_cast<int>(expected.size());
+
+        system.Update(dt);
+        ASSERT_EQ(system.Count(), static_cast<std::int32_t>(expected.size())) << "tick " << tick;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const TXParticle got = system.Particle(static_cast<std::int32_t>(i));
+            ASSERT_EQ(std::memcmp(&got, &expected[i], sizeof got), 0) << "tick " << tick << " slot " << i;
+        }
+    }
+    EXPECT_GT(dropped, 200);  // deaths happened all along
+}
+
 TEST_F(Simulation, BirthsByUpdateAreNotAdvancedButSpawnedOnesAre) {
     TXParticleSystem system(8);
     TXParticleSettings s = Quiet();
     s.Rate = 4;
     system.SetSettings(s);
     system.Start();
-    ASSERT_NE(system.Spawn(0, 0), nullptr);
+    ASSERT_TRUE(system.Spawn(0, 0));
     system.Update(0.25f);
     ASSERT_EQ(system.Count(), 2);
     EXPECT_EQ(system.Particle(0).Age, 0.25f);
@@ -222,8 +287,8 @@ TEST_F(Simulation, EmissionDirections) {
         system.MoveBy(moveBeforeSpawn, false);
         std::vector<float> out;
         for (int i = 0; i < n; ++i) {
-            const TXParticle* p = system.Spawn(0, 0);
-            if (p == nullptr) break;
+            const std::optional<TXParticle> p = system.Spawn(0, 0);
+            if (!p) break;
             out.push_back(Heading(*p));
         }
         return out;
@@ -303,13 +368,13 @@ TEST_F(Simulation, SpawnDrawsInAFixedOrder) {
         s.Threads = c.threads;
         s.Indexed = c.indexed;
         system.SetSettings(s);
-        ASSERT_NE(system.Spawn(0, 0), nullptr);
+        ASSERT_TRUE(system.Spawn(0, 0));
         EXPECT_EQ(RandomFloatSeed(), FloatSeedAfter(0, c.floatDraws)) << c.name;
         std::uint32_t intSeed = 0;
         for (int i = 0; i < c.intDraws; ++i) intSeed = intSeed * 134775813u + 1u;
         EXPECT_EQ(RandomIntSeed(), intSeed) << c.name;
 
-        EXPECT_EQ(system.Spawn(0, 0), nullptr) << c.name;  // full
+        EXPECT_FALSE(system.Spawn(0, 0)) << c.name;  // full
         EXPECT_EQ(RandomFloatSeed(), FloatSeedAfter(0, c.floatDraws)) << c.name;
         EXPECT_EQ(RandomIntSeed(), intSeed) << c.name;
     }
@@ -325,8 +390,8 @@ TEST_F(Simulation, NoRandomStepsGiveTheStartValues) {
     s.Pattern = 5;
     s.FrameEnd = -1;
     system.SetSettings(s);
-    const TXParticle* p = system.Spawn(0, 0);
-    ASSERT_NE(p, nullptr);
+    const std::optional<TXParticle> p = system.Spawn(0, 0);
+    ASSERT_TRUE(p);
     EXPECT_EQ(p->Scale, (Point2{0.5f, 2.0f}));
     EXPECT_EQ(p->PackedColor, 0x80102030u);
     EXPECT_EQ(RandomFloatSeed(), FloatSeedAfter(0, 11));  // the draws still happened
@@ -368,8 +433,8 @@ TEST_F(Simulation, ZeroLengthPhasesSwitchAtOnce) {
         s.ColorEnd = 0x00000000u;
         s.FrameEnd = 4;
         system.SetSettings(s);
-        const TXParticle* p = system.Spawn(0, 0);
-        ASSERT_NE(p, nullptr);
+        const std::optional<TXParticle> p = system.Spawn(0, 0);
+        ASSERT_TRUE(p);
         EXPECT_EQ(p->Scale, c.bornScale);
         EXPECT_EQ(p->ScaleRate, c.bornScaleRate);
         EXPECT_EQ(p->Frame, c.bornFrame);
@@ -444,8 +509,8 @@ TEST_F(Simulation, GoldenSequence) {
     // Moving while emitting: the next birth lies on the path from (100, 200) to (120, 200),
     // at t = 58674 / 65535, plus (5, −5) and emitter (30, 40).
     system.MoveTo({120, 200}, false);
-    const TXParticle* third = system.Spawn(5, -5);
-    ASSERT_NE(third, nullptr);
+    const std::optional<TXParticle> third = system.Spawn(5, -5);
+    ASSERT_TRUE(third);
     const float x = (5.0f + (100.0f + 20.0f * (58674.0f / 65535.0f))) + 30.0f;
     EXPECT_FLOAT_EQ(third->Position.x, x);
     EXPECT_EQ(third->Position.y, 235.0f);

@@ -454,7 +454,7 @@ TEST_F(VectorEngineTest, BeforeTheFirstTurnEveryParticleIsBornAtTheOffsets) {
 TEST_F(VectorEngineTest, WithoutPointsRenderStillAdvancesAndDraws) {
     TVectorParticleEngine& e = EngineWithModel({});
     e.Turn(0.1, 0.1, 0.1, 35);
-    ASSERT_NE(e.ParticleSystem->Spawn(5, 5), nullptr);
+    ASSERT_TRUE(e.ParticleSystem->Spawn(5, 5));
     canvas_.ClearBatch();
     e.Render();
     ASSERT_EQ(e.ParticleSystem->Count(), 1);

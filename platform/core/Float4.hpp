@@ -1,0 +1,199 @@
+#pragma once
+// Four floats operated on lane by lane, for loops over many particles. Every
+// operation is the single IEEE operation of its scalar counterpart, rounded the same
+// way, so a lane gives the bits the scalar code would. SSE2 where the processor has
+// it (every x86-64), four plain floats elsewhere.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QV_FLOAT4_SSE2 1
+#endif
+
+// Four lanes that are each all ones (true) or all zeros (false).
+struct Mask4 {
+#if QV_FLOAT4_SSE2
+    __m128 v;
+#else
+    std::uint32_t lane[4];
+#endif
+};
+
+// Four unsigned 32-bit integers.
+struct Bits4 {
+#if QV_FLOAT4_SSE2
+    __m128i v;
+#else
+    std::uint32_t lane[4];
+#endif
+};
+
+struct Float4 {
+#if QV_FLOAT4_SSE2
+    __m128 v;
+#else
+    float lane[4];
+#endif
+};
+
+#if QV_FLOAT4_SSE2
+
+inline Float4 Load4(const float* p) { return {_mm_loadu_ps(p)}; }
+inline void Store4(float* p, Float4 a) { _mm_storeu_ps(p, a.v); }
+inline Float4 Splat4(float x) { return {_mm_set1_ps(x)}; }
+inline Float4 operator+(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline Float4 operator-(Float4 a, Float4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline Float4 operator*(Float4 a, Float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline Float4 operator/(Float4 a, Float4 b) { return {_mm_div_ps(a.v, b.v)}; }
+inline Float4 operator-(Float4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
+inline Float4 Abs(Float4 a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
+inline Float4 Sqrt(Float4 a) { return {_mm_sqrt_ps(a.v)}; }
+// a > b ? a : b and a < b ? a : b, lane by lane: a NaN in a gives b.
+inline Float4 Max(Float4 a, Float4 b) { return {_mm_max_ps(a.v, b.v)}; }
+inline Float4 Min(Float4 a, Float4 b) { return {_mm_min_ps(a.v, b.v)}; }
+
+inline Mask4 operator==(Float4 a, Float4 b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
+inline Mask4 operator!=(Float4 a, Float4 b) { return {_mm_cmpneq_ps(a.v, b.v)}; }
+inline Mask4 operator<(Float4 a, Float4 b) { return {_mm_cmplt_ps(a.v, b.v)}; }
+inline Mask4 operator<=(Float4 a, Float4 b) { return {_mm_cmple_ps(a.v, b.v)}; }
+inline Mask4 operator>(Float4 a, Float4 b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+inline Mask4 operator>=(Float4 a, Float4 b) { return {_mm_cmpge_ps(a.v, b.v)}; }
+inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_ps(a.v, b.v)}; }
+inline Mask4 operator|(Mask4 a, Mask4 b) { return {_mm_or_ps(a.v, b.v)}; }
+inline Mask4 operator!(Mask4 a) { return {_mm_xor_ps(a.v, _mm_castsi128_ps(_mm_set1_epi32(-1)))}; }
+// Bit k set when lane k is true.
+inline int LaneBits(Mask4 m) { return _mm_movemask_ps(m.v); }
+inline Float4 Select(Mask4 m, Float4 ifTrue, Float4 ifFalse) {
+    return {_mm_or_ps(_mm_and_ps(m.v, ifTrue.v), _mm_andnot_ps(m.v, ifFalse.v))};
+}
+
+// Truncated toward zero; lanes outside the int32 range give 0x80000000.
+inline Bits4 TruncateToBits(Float4 a) { return {_mm_cvttps_epi32(a.v)}; }
+inline Float4 ToFloat4(Bits4 a) { return {_mm_cvtepi32_ps(a.v)}; }  // as signed integers
+inline Bits4 BitsOf(Float4 a) { return {_mm_castps_si128(a.v)}; }
+inline Float4 FloatOf(Bits4 a) { return {_mm_castsi128_ps(a.v)}; }
+inline Bits4 SplatBits4(std::uint32_t x) { return {_mm_set1_epi32(static_cast<int>(x))}; }
+inline Bits4 operator&(Bits4 a, Bits4 b) { return {_mm_and_si128(a.v, b.v)}; }
+inline Bits4 operator|(Bits4 a, Bits4 b) { return {_mm_or_si128(a.v, b.v)}; }
+inline Bits4 operator^(Bits4 a, Bits4 b) { return {_mm_xor_si128(a.v, b.v)}; }
+inline Bits4 operator+(Bits4 a, Bits4 b) { return {_mm_add_epi32(a.v, b.v)}; }
+template <int n>
+Bits4 ShiftLeft(Bits4 a) {
+    return {_mm_slli_epi32(a.v, n)};
+}
+inline Mask4 operator==(Bits4 a, Bits4 b) { return {_mm_castsi128_ps(_mm_cmpeq_epi32(a.v, b.v))}; }
+inline Bits4 Load4Bits(const std::uint32_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
+inline void Store4(std::uint32_t* p, Bits4 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a.v); }
+
+#else
+
+namespace float4_detail {
+template <class R, class A, class F>
+R Each(const A& a, const A& b, F f) {
+    R r;
+    for (int k = 0; k < 4; ++k) r.lane[k] = f(a.lane[k], b.lane[k]);
+    return r;
+}
+inline Mask4 MaskFrom(const Float4& a, const Float4& b, bool (*test)(float, float)) {
+    Mask4 m;
+    for (int k = 0; k < 4; ++k) m.lane[k] = test(a.lane[k], b.lane[k]) ? 0xFFFFFFFFu : 0u;
+    return m;
+}
+}  // namespace float4_detail
+
+inline Float4 Load4(const float* p) {
+    Float4 r;
+    std::memcpy(r.lane, p, sizeof r.lane);
+    return r;
+}
+inline void Store4(float* p, Float4 a) { std::memcpy(p, a.lane, sizeof a.lane); }
+inline Float4 Splat4(float x) { return {{x, x, x, x}}; }
+inline Float4 operator+(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x + y; }); }
+inline Float4 operator-(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x - y; }); }
+inline Float4 operator*(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x * y; }); }
+inline Float4 operator/(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x / y; }); }
+inline Float4 operator-(Float4 a) { return Float4{} - a; }
+inline Float4 Abs(Float4 a) {
+    for (float& x : a.lane) x = std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu);
+    return a;
+}
+inline Float4 Sqrt(Float4 a) {
+    for (float& x : a.lane) x = std::sqrt(x);
+    return a;
+}
+inline Float4 Max(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x > y ? x : y; }); }
+inline Float4 Min(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x < y ? x : y; }); }
+
+inline Mask4 operator==(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x == y; }); }
+inline Mask4 operator!=(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x != y; }); }
+inline Mask4 operator<(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x < y; }); }
+inline Mask4 operator<=(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x <= y; }); }
+inline Mask4 operator>(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x > y; }); }
+inline Mask4 operator>=(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x >= y; }); }
+inline Mask4 operator&(Mask4 a, Mask4 b) { return float4_detail::Each<Mask4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; }); }
+inline Mask4 operator|(Mask4 a, Mask4 b) { return float4_detail::Each<Mask4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x | y; }); }
+inline Mask4 operator!(Mask4 a) {
+    for (std::uint32_t& x : a.lane) x = ~x;
+    return a;
+}
+inline int LaneBits(Mask4 m) {
+    int bits = 0;
+    for (int k = 0; k < 4; ++k) bits |= static_cast<int>(m.lane[k] >> 31) << k;
+    return bits;
+}
+inline Float4 Select(Mask4 m, Float4 ifTrue, Float4 ifFalse) {
+    Float4 r;
+    for (int k = 0; k < 4; ++k) r.lane[k] = m.lane[k] != 0 ? ifTrue.lane[k] : ifFalse.lane[k];
+    return r;
+}
+
+inline Bits4 TruncateToBits(Float4 a) {
+    Bits4 r;
+    for (int k = 0; k < 4; ++k) {
+        const float x = a.lane[k];
+        const bool fits = x > -2147483904.0f && x < 2147483648.0f;  // NaN fails too
+        r.lane[k] = fits ? static_cast<std::uint32_t>(static_cast<std::int32_t>(x)) : 0x80000000u;
+    }
+    return r;
+}
+inline Float4 ToFloat4(Bits4 a) {
+    Float4 r;
+    for (int k = 0; k < 4; ++k) r.lane[k] = static_cast<float>(static_cast<std::int32_t>(a.lane[k]));
+    return r;
+}
+inline Bits4 BitsOf(Float4 a) { return std::bit_cast<Bits4>(a); }
+inline Float4 FloatOf(Bits4 a) { return std::bit_cast<Float4>(a); }
+inline Bits4 SplatBits4(std::uint32_t x) { return {{x, x, x, x}}; }
+inline Bits4 operator&(Bits4 a, Bits4 b) { return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; }); }
+inline Bits4 operator|(Bits4 a, Bits4 b) { return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x | y; }); }
+inline Bits4 operator^(Bits4 a, Bits4 b) { return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x ^ y; }); }
+inline Bits4 operator+(Bits4 a, Bits4 b) { return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x + y; }); }
+template <int n>
+Bits4 ShiftLeft(Bits4 a) {
+    for (std::uint32_t& x : a.lane) x <<= n;
+    return a;
+}
+inline Mask4 operator==(Bits4 a, Bits4 b) {
+    Mask4 m;
+    for (int k = 0; k < 4; ++k) m.lane[k] = a.lane[k] == b.lane[k] ? 0xFFFFFFFFu : 0u;
+    return m;
+}
+inline Bits4 Load4Bits(const std::uint32_t* p) {
+    Bits4 r;
+    std::memcpy(r.lane, p, sizeof r.lane);
+    return r;
+}
+inline void Store4(std::uint32_t* p, Bits4 a) { std::memcpy(p, a.lane, sizeof a.lane); }
+
+#endif
+
+// Lane k of a, through memory so that both forms read alike.
+inline float Lane(Float4 a, int k) {
+    float lanes[4];
+    Store4(lanes, a);
+    return lanes[k];
+}
+
