@@ -5,7 +5,7 @@ WINDOWS    ?= build-windows
 JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all deps build build-asan run test test-asan bench clean windows windows-deps reference-images
+.PHONY: all deps build build-asan run test bench clean windows windows-deps reference-images
 
 all: build
 

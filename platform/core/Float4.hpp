@@ -2,15 +2,24 @@
 // Four floats operated on lane by lane, for loops over many particles. Every
 // operation is the single IEEE operation of its scalar counterpart, rounded the same
 // way, so a lane gives the bits the scalar code would. SSE2 where the processor has
-// it (every x86-64), four plain floats elsewhere.
+// it (every x86-64), four plain floats elsewhere or where QV_FLOAT4_PORTABLE is
+// defined; each form lives in a namespace of its own, so a test can hold both.
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(QV_FLOAT4_PORTABLE)
 #include <emmintrin.h>
 #define QV_FLOAT4_SSE2 1
+#else
+#define QV_FLOAT4_SSE2 0
+#endif
+
+#if QV_FLOAT4_SSE2
+inline namespace float4_sse2 {
+#else
+inline namespace float4_portable {
 #endif
 
 // Four lanes that are each all ones (true) or all zeros (false).
@@ -115,7 +124,10 @@ inline Float4 operator+(Float4 a, Float4 b) { return float4_detail::Each<Float4>
 inline Float4 operator-(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x - y; }); }
 inline Float4 operator*(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x * y; }); }
 inline Float4 operator/(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x / y; }); }
-inline Float4 operator-(Float4 a) { return Float4{} - a; }
+inline Float4 operator-(Float4 a) {
+    for (float& x : a.lane) x = -x;
+    return a;
+}
 inline Float4 Abs(Float4 a) {
     for (float& x : a.lane) x = std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu);
     return a;
@@ -197,3 +209,4 @@ inline float Lane(Float4 a, int k) {
     return lanes[k];
 }
 
+}  // inline namespace
