@@ -707,17 +707,16 @@ void TXParticleSystem::Render(std::int32_t dx, std::int32_t dy) const {
         const int visible = present & ~LaneBits(outside);
         if (visible == 0) continue;
 
-        float corners[4][2][4];  // corner, axis, lane
+        float corners[4][8];  // particle k's corners: x, y of each
         if (Image != nullptr) {
-            const platform::Quad4 turned =
-                platform::RotatedQuads(x, y, w, h, halfW, halfH, Splat4(1.0f), Load4(Column(kAngle) + first));
-            for (int c = 0; c < 4; ++c) {
-                Store4(corners[c][0], turned.x[c]);
-                Store4(corners[c][1], turned.y[c]);
-            }
+            platform::CornersByRectangle(
+                platform::RotatedQuads(x, y, w, h, halfW, halfH, Splat4(1.0f), Load4(Column(kAngle) + first)),
+                corners);
         } else {
-            Store4(corners[0][0], x);
-            Store4(corners[0][1], y);
+            for (int k = 0; k < 4; ++k) {
+                corners[k][0] = Lane(x, k);
+                corners[k][1] = Lane(y, k);
+            }
         }
         for (int n = 0; n < 4; ++n) {
             const int k = backward ? 3 - n : n;
@@ -726,11 +725,11 @@ void TXParticleSystem::Render(std::int32_t dx, std::int32_t dy) const {
             const Colour packed = packedColours_[static_cast<std::size_t>(i)];
             const Colour colour = Alpha == 255 ? packed : platform::ModulateAlpha(packed, Alpha);
             if (Image == nullptr) {
-                Canvas->DrawPoint(Point2{corners[0][0][k], corners[0][1][k]}, colour);
+                Canvas->DrawPoint(Point2{corners[k][0], corners[k][1]}, colour);
                 continue;
             }
             platform::PatternQuad& q = pending[pendingCount++];
-            for (int c = 0; c < 4; ++c) q.quad.corner[c] = Point2{corners[c][0][k], corners[c][1][k]};
+            for (int c = 0; c < 4; ++c) q.quad.corner[c] = Point2{corners[k][2 * c], corners[k][2 * c + 1]};
             q.colour = colour;
             q.pattern = SaturateToInt32(Column(kFrame)[i]);
             if (pendingCount == std::size(pending)) flush();

@@ -79,6 +79,12 @@ inline Float4 Select(Mask4 m, Float4 ifTrue, Float4 ifFalse) {
     return {_mm_or_ps(_mm_and_ps(m.v, ifTrue.v), _mm_andnot_ps(m.v, ifFalse.v))};
 }
 
+// (a0, b0, a1, b1), (a2, b2, a3, b3), (a0, a1, b0, b1) and (a2, a3, b2, b3).
+inline Float4 InterleaveLow(Float4 a, Float4 b) { return {_mm_unpacklo_ps(a.v, b.v)}; }
+inline Float4 InterleaveHigh(Float4 a, Float4 b) { return {_mm_unpackhi_ps(a.v, b.v)}; }
+inline Float4 LowHalves(Float4 a, Float4 b) { return {_mm_movelh_ps(a.v, b.v)}; }
+inline Float4 HighHalves(Float4 a, Float4 b) { return {_mm_movehl_ps(b.v, a.v)}; }
+
 // Truncated toward zero; lanes outside the int32 range give 0x80000000.
 inline Bits4 TruncateToBits(Float4 a) { return {_mm_cvttps_epi32(a.v)}; }
 inline Float4 ToFloat4(Bits4 a) { return {_mm_cvtepi32_ps(a.v)}; }  // as signed integers
@@ -161,6 +167,11 @@ inline Float4 Select(Mask4 m, Float4 ifTrue, Float4 ifFalse) {
     for (int k = 0; k < 4; ++k) r.lane[k] = m.lane[k] != 0 ? ifTrue.lane[k] : ifFalse.lane[k];
     return r;
 }
+
+inline Float4 InterleaveLow(Float4 a, Float4 b) { return {{a.lane[0], b.lane[0], a.lane[1], b.lane[1]}}; }
+inline Float4 InterleaveHigh(Float4 a, Float4 b) { return {{a.lane[2], b.lane[2], a.lane[3], b.lane[3]}}; }
+inline Float4 LowHalves(Float4 a, Float4 b) { return {{a.lane[0], a.lane[1], b.lane[0], b.lane[1]}}; }
+inline Float4 HighHalves(Float4 a, Float4 b) { return {{a.lane[2], a.lane[3], b.lane[2], b.lane[3]}}; }
 
 inline Bits4 TruncateToBits(Float4 a) {
     Bits4 r;

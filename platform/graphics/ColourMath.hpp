@@ -57,14 +57,31 @@ inline Quad4 RotatedQuads(Float4 centreX, Float4 centreY, Float4 width, Float4 h
     return q;
 }
 
+// The corners of each rectangle together: corners[k] holds x, y of the four corners
+// of rectangle k, in corner order.
+inline void CornersByRectangle(const Quad4& q, float (&corners)[4][8]) {
+    for (int pair = 0; pair < 2; ++pair) {
+        const Float4 low0 = InterleaveLow(q.x[2 * pair], q.y[2 * pair]);
+        const Float4 high0 = InterleaveHigh(q.x[2 * pair], q.y[2 * pair]);
+        const Float4 low1 = InterleaveLow(q.x[2 * pair + 1], q.y[2 * pair + 1]);
+        const Float4 high1 = InterleaveHigh(q.x[2 * pair + 1], q.y[2 * pair + 1]);
+        Store4(corners[0] + 4 * pair, LowHalves(low0, low1));
+        Store4(corners[1] + 4 * pair, HighHalves(low0, low1));
+        Store4(corners[2] + 4 * pair, LowHalves(high0, high1));
+        Store4(corners[3] + 4 * pair, HighHalves(high0, high1));
+    }
+}
+
 // The rectangle `size` with its point `origin` at `centre`, scaled by `scale` and
 // turned by `angle` radians about `centre` (clockwise on a screen whose y grows
 // downward). Corners: top-left, top-right, bottom-right, bottom-left.
 inline Quad RotatedQuad(Point2 centre, Point2 size, Point2 origin, float scale, float angle) {
     const Quad4 q = RotatedQuads(Splat4(centre.x), Splat4(centre.y), Splat4(size.x), Splat4(size.y), Splat4(origin.x),
                                  Splat4(origin.y), Splat4(scale), Splat4(angle));
+    float corners[4][8];
+    CornersByRectangle(q, corners);
     Quad quad;
-    for (int i = 0; i < 4; ++i) quad.corner[i] = Point2{Lane(q.x[i], 0), Lane(q.y[i], 0)};
+    for (int i = 0; i < 4; ++i) quad.corner[i] = Point2{corners[0][2 * i], corners[0][2 * i + 1]};
     return quad;
 }
 
