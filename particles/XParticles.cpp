@@ -495,21 +495,21 @@ void SetRecordAt(float* const* columns, std::int32_t slot, const TXParticle& p) 
     for (int f = 0; f < kFloatFields; ++f) columns[f][slot] = FieldOf(p, f);
 }
 
-void StartSecondPhase(TXParticle& p, Point2 scaleEnd, Colour colourEnd) {
-    const float rest = p.Life - p.MiddleTime;
-    StartPhase(p.Scale, scaleEnd, rest, p.ScaleRate);
-    StartPhase(p.Color, colourEnd, rest, p.ColorRate);
-}
-
-// The switch of slots first + k for the lanes k of `crossing`; rare, so done slot by
-// slot, out of line.
-[[gnu::noinline]] void StartSecondPhase(float* const* columns, std::int32_t first, int crossing, Point2 scaleEnd,
+// The switch to the second phase of slots first + k for the lanes k of `crossing`:
+// rare, so done slot by slot, out of line.
+[[gnu::noinline]] void StartSecondPhase(float* const* c, std::int32_t first, int crossing, Point2 scaleEnd,
                                         Colour colourEnd) {
+    const SmoothColour end = ColourToSmoothColour(colourEnd);
     for (int k = 0; k < 4; ++k) {
         if (((crossing >> k) & 1) == 0) continue;
-        TXParticle p = RecordAt(columns, first + k);
-        StartSecondPhase(p, scaleEnd, colourEnd);
-        SetRecordAt(columns, first + k, p);
+        const std::int32_t i = first + k;
+        const float rest = c[kLife][i] - c[kMiddleTime][i];
+        StartPhase(c[kScaleX][i], scaleEnd.x, rest, c[kScaleRateX][i]);
+        StartPhase(c[kScaleY][i], scaleEnd.y, rest, c[kScaleRateY][i]);
+        StartPhase(c[kColorA][i], end.A, rest, c[kColorRateA][i]);
+        StartPhase(c[kColorR][i], end.R, rest, c[kColorRateR][i]);
+        StartPhase(c[kColorG][i], end.G, rest, c[kColorRateG][i]);
+        StartPhase(c[kColorB][i], end.B, rest, c[kColorRateB][i]);
     }
 }
 
