@@ -176,9 +176,10 @@ public:
 private:
     bool LoadDocument(const platform::XmlNode* root);
     void AdvanceAndCompact(float dt);
-    float* Column(int field) { return columns_.data() + static_cast<std::size_t>(field) * static_cast<std::size_t>(stride_); }
-    const float* Column(int field) const {
-        return columns_.data() + static_cast<std::size_t>(field) * static_cast<std::size_t>(stride_);
+    float* Column(int field) { return columns_.data() + ColumnStart(field); }
+    const float* Column(int field) const { return columns_.data() + ColumnStart(field); }
+    std::size_t ColumnStart(int field) const {
+        return static_cast<std::size_t>(field) * static_cast<std::size_t>(stride_);
     }
 
     std::int32_t capacity_ = 0;

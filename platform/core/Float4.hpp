@@ -126,10 +126,18 @@ inline Float4 Load4(const float* p) {
 }
 inline void Store4(float* p, Float4 a) { std::memcpy(p, a.lane, sizeof a.lane); }
 inline Float4 Splat4(float x) { return {{x, x, x, x}}; }
-inline Float4 operator+(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x + y; }); }
-inline Float4 operator-(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x - y; }); }
-inline Float4 operator*(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x * y; }); }
-inline Float4 operator/(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x / y; }); }
+inline Float4 operator+(Float4 a, Float4 b) {
+    return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x + y; });
+}
+inline Float4 operator-(Float4 a, Float4 b) {
+    return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x - y; });
+}
+inline Float4 operator*(Float4 a, Float4 b) {
+    return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x * y; });
+}
+inline Float4 operator/(Float4 a, Float4 b) {
+    return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x / y; });
+}
 inline Float4 operator-(Float4 a) {
     for (float& x : a.lane) x = -x;
     return a;
@@ -142,17 +150,37 @@ inline Float4 Sqrt(Float4 a) {
     for (float& x : a.lane) x = std::sqrt(x);
     return a;
 }
-inline Float4 Max(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x > y ? x : y; }); }
-inline Float4 Min(Float4 a, Float4 b) { return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x < y ? x : y; }); }
+inline Float4 Max(Float4 a, Float4 b) {
+    return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x > y ? x : y; });
+}
+inline Float4 Min(Float4 a, Float4 b) {
+    return float4_detail::Each<Float4>(a, b, [](float x, float y) { return x < y ? x : y; });
+}
 
-inline Mask4 operator==(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x == y; }); }
-inline Mask4 operator!=(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x != y; }); }
-inline Mask4 operator<(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x < y; }); }
-inline Mask4 operator<=(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x <= y; }); }
-inline Mask4 operator>(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x > y; }); }
-inline Mask4 operator>=(Float4 a, Float4 b) { return float4_detail::MaskFrom(a, b, [](float x, float y) { return x >= y; }); }
-inline Mask4 operator&(Mask4 a, Mask4 b) { return float4_detail::Each<Mask4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; }); }
-inline Mask4 operator|(Mask4 a, Mask4 b) { return float4_detail::Each<Mask4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x | y; }); }
+inline Mask4 operator==(Float4 a, Float4 b) {
+    return float4_detail::MaskFrom(a, b, [](float x, float y) { return x == y; });
+}
+inline Mask4 operator!=(Float4 a, Float4 b) {
+    return float4_detail::MaskFrom(a, b, [](float x, float y) { return x != y; });
+}
+inline Mask4 operator<(Float4 a, Float4 b) {
+    return float4_detail::MaskFrom(a, b, [](float x, float y) { return x < y; });
+}
+inline Mask4 operator<=(Float4 a, Float4 b) {
+    return float4_detail::MaskFrom(a, b, [](float x, float y) { return x <= y; });
+}
+inline Mask4 operator>(Float4 a, Float4 b) {
+    return float4_detail::MaskFrom(a, b, [](float x, float y) { return x > y; });
+}
+inline Mask4 operator>=(Float4 a, Float4 b) {
+    return float4_detail::MaskFrom(a, b, [](float x, float y) { return x >= y; });
+}
+inline Mask4 operator&(Mask4 a, Mask4 b) {
+    return float4_detail::Each<Mask4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; });
+}
+inline Mask4 operator|(Mask4 a, Mask4 b) {
+    return float4_detail::Each<Mask4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x | y; });
+}
 inline Mask4 operator!(Mask4 a) {
     for (std::uint32_t& x : a.lane) x = ~x;
     return a;
@@ -190,10 +218,18 @@ inline Float4 ToFloat4(Bits4 a) {
 inline Bits4 BitsOf(Float4 a) { return std::bit_cast<Bits4>(a); }
 inline Float4 FloatOf(Bits4 a) { return std::bit_cast<Float4>(a); }
 inline Bits4 SplatBits4(std::uint32_t x) { return {{x, x, x, x}}; }
-inline Bits4 operator&(Bits4 a, Bits4 b) { return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; }); }
-inline Bits4 operator|(Bits4 a, Bits4 b) { return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x | y; }); }
-inline Bits4 operator^(Bits4 a, Bits4 b) { return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x ^ y; }); }
-inline Bits4 operator+(Bits4 a, Bits4 b) { return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x + y; }); }
+inline Bits4 operator&(Bits4 a, Bits4 b) {
+    return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; });
+}
+inline Bits4 operator|(Bits4 a, Bits4 b) {
+    return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x | y; });
+}
+inline Bits4 operator^(Bits4 a, Bits4 b) {
+    return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x ^ y; });
+}
+inline Bits4 operator+(Bits4 a, Bits4 b) {
+    return float4_detail::Each<Bits4>(a, b, [](std::uint32_t x, std::uint32_t y) { return x + y; });
+}
 template <int n>
 Bits4 ShiftLeft(Bits4 a) {
     for (std::uint32_t& x : a.lane) x <<= n;

@@ -82,7 +82,8 @@ void Canvas::DrawPatternQuads(const Image* image, std::span<const PatternQuad> q
             call = nullptr;
         }
         if (call == nullptr) {
-            call = &CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_, static_cast<std::size_t>(out - vertices.data()));
+            const auto firstVertex = static_cast<std::size_t>(out - vertices.data());
+            call = &CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_, firstVertex);
         }
         const TexRect& t = patternRect_;
         out[0] = BatchVertex{q.quad.corner[0].x, q.quad.corner[0].y, t.u0, t.v0, q.colour};

@@ -20,7 +20,10 @@ const std::vector<float> kValues = {0.0f,  -0.0f, 1.0f,    -1.5f,     2.5f,     
                                     kInf,  -kInf, kNan,    255.49f,   2147483520.0f, 2147483648.0f, -2147483648.0f,
                                     0.1f,  7.0f,  -1e-30f, 8388608.0f};
 
-bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (a != a && b != b); }
+// The same bits, or both NaN.
+bool Same(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (a != a && b != b);
+}
 
 // Every pair (a, b) of values, four pairs at a time.
 template <class Check>
