@@ -4,6 +4,18 @@
 
 namespace platform {
 
+namespace {
+
+// The four vertices of a quad over the rectangle `t` of a texture, corners in order.
+void PutQuad(BatchVertex* out, const Quad& quad, const TexRect& t, const Colour4& colours) {
+    out[0] = BatchVertex{quad.corner[0].x, quad.corner[0].y, t.u0, t.v0, colours.corner[0]};
+    out[1] = BatchVertex{quad.corner[1].x, quad.corner[1].y, t.u1, t.v0, colours.corner[1]};
+    out[2] = BatchVertex{quad.corner[2].x, quad.corner[2].y, t.u1, t.v1, colours.corner[2]};
+    out[3] = BatchVertex{quad.corner[3].x, quad.corner[3].y, t.u0, t.v1, colours.corner[3]};
+}
+
+}  // namespace
+
 Canvas::Canvas() {
     batch_.vertices.reserve(1 << 16);
     batch_.calls.reserve(256);
@@ -55,12 +67,9 @@ void Canvas::UseImageRegion(const Image* image, float x, float y, float width, f
 void Canvas::DrawTexturedQuad(const Quad& quad, const Colour4& colours, DrawEffect effect) {
     if (effect != EffectNone) currentEffect_ = effect;
     DrawCall& call = CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_, batch_.vertices.size());
-    const TexRect& t = patternRect_;
-    const float u[4] = {t.u0, t.u1, t.u1, t.u0};
-    const float v[4] = {t.v0, t.v0, t.v1, t.v1};
-    for (int i = 0; i < 4; ++i) {
-        batch_.vertices.push_back(BatchVertex{quad.corner[i].x, quad.corner[i].y, u[i], v[i], colours.corner[i]});
-    }
+    const std::size_t first = batch_.vertices.size();
+    batch_.vertices.resize(first + 4);
+    PutQuad(batch_.vertices.data() + first, quad, patternRect_, colours);
     call.vertexCount += 4;
 }
 
@@ -85,11 +94,7 @@ void Canvas::DrawPatternQuads(const Image* image, std::span<const PatternQuad> q
             const auto firstVertex = static_cast<std::size_t>(out - vertices.data());
             call = &CallFor(PrimitiveKind::Quads, patternImage_, currentEffect_, firstVertex);
         }
-        const TexRect& t = patternRect_;
-        out[0] = BatchVertex{q.quad.corner[0].x, q.quad.corner[0].y, t.u0, t.v0, q.colour};
-        out[1] = BatchVertex{q.quad.corner[1].x, q.quad.corner[1].y, t.u1, t.v0, q.colour};
-        out[2] = BatchVertex{q.quad.corner[2].x, q.quad.corner[2].y, t.u1, t.v1, q.colour};
-        out[3] = BatchVertex{q.quad.corner[3].x, q.quad.corner[3].y, t.u0, t.v1, q.colour};
+        PutQuad(out, q.quad, patternRect_, Colour4::Uniform(q.colour));
         out += 4;
         call->vertexCount += 4;
     }

@@ -5,6 +5,7 @@
 
 #include "particles/XParticles.hpp"
 #include "platform/graphics/Canvas.hpp"
+#include "platform/graphics/ColourMath.hpp"
 #include "platform/graphics/Image.hpp"
 
 using platform::PrimitiveKind;
@@ -85,6 +86,48 @@ TEST_F(Drawing, QuadOfAPatternTurnedAboutItsCentre) {
         EXPECT_NEAR(v.x, expected[i].x, 1e-4) << i;
         EXPECT_NEAR(v.y, expected[i].y, 1e-4) << i;
         EXPECT_EQ(v.colour, 0xFF123456u) << i;
+    }
+}
+
+// Particles are turned four at a time; each must get its own quad, whatever its
+// place in the group, in a partly filled last group, drawn forward or backward.
+TEST_F(Drawing, EveryParticleGetsItsOwnTurnedQuad) {
+    struct Placed {
+        Point2 at;
+        Point2 scale;
+        float angle;
+    };
+    const std::vector<Placed> placed = {
+        {{100, 100}, {1, 1}, 0.3f},     {{200, 120}, {2, 1}, -1.2f}, {{300, 140}, {1, 0.5f}, 2.0f},
+        {{400, 160}, {0.5f, 2}, 4.0f},  {{500, 180}, {1, 1}, -3.0f}, {{600, 200}, {1.5f, 1.5f}, 0.0f},
+    };
+    for (const bool backward : {false, true}) {
+        settings_.BackwardRender = backward;
+        TXParticleSystem system(8);
+        system.Canvas = &canvas_;
+        system.SetSettings(settings_);
+        system.SetTexture(&image_);
+        for (const Placed& p : placed) {
+            TXParticle particle = system.Spawn(0, 0).value();
+            particle.Position = p.at;
+            particle.Scale = p.scale;
+            particle.Angle = p.angle;
+            particle.PackedColor = 0xFFFFFFFFu;
+            system.SetParticle(system.Count() - 1, particle);
+        }
+        canvas_.ClearBatch();
+        system.Render(0, 0);
+        ASSERT_EQ(Batch().vertices.size(), 4 * placed.size());
+        for (std::size_t n = 0; n < placed.size(); ++n) {
+            const Placed& p = placed[backward ? placed.size() - 1 - n : n];
+            const Point2 size{32 * p.scale.x, 16 * p.scale.y};
+            const Quad want = platform::RotatedQuad(p.at, size, {size.x / 2, size.y / 2}, 1.0f, p.angle);
+            for (std::size_t c = 0; c < 4; ++c) {
+                const platform::BatchVertex& v = Batch().vertices[4 * n + c];
+                EXPECT_EQ(v.x, want.corner[c].x) << "particle at x " << p.at.x << " corner " << c;
+                EXPECT_EQ(v.y, want.corner[c].y) << "particle at x " << p.at.x << " corner " << c;
+            }
+        }
     }
 }
 
