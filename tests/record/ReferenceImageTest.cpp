@@ -31,15 +31,6 @@ TEST(DifferingPixels, CountsOnlyPixelsBeyondTheTolerance) {
 }
 
 TEST(ReferenceImages, FramesMatchTheKeptImages) {
-#ifdef __SANITIZE_ADDRESS__
-    // Under AddressSanitizer the frames from tick 120 on differ from these
-    // references (and from the -O0 build without it); with
-    // ASAN_OPTIONS=max_malloc_fill_size=0 they match again, so some heap memory
-    // is read before it is written, and its fill decides the picture. Until
-    // that read is found the comparison runs in the optimised build only.
-    GTEST_SKIP() << "reference frames are compared in the build without sanitizers only: under ASan the "
-                    "allocator's fill bytes change the frames (an unwritten heap read still to be found)";
-#endif
     const std::vector<std::int64_t> ticks(ReferenceTicks.begin(), ReferenceTicks.end());
     std::vector<std::vector<std::uint8_t>> frames;
     std::string error;
