@@ -20,7 +20,8 @@ bool WindowTimer::Poll(std::uint64_t nowMs) {
         return false;
     }
     if (nowMs < due_) return false;
-    due_ = nowMs + interval_;
+    // The next due time on the timer's own grid strictly after now.
+    due_ += (nowMs - due_) / interval_ * interval_ + interval_;
     if (handler_) handler_();
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A window timer: fires its handler on the main thread, between frames, once its
-// interval has passed. Like a message-queue timer it never catches up: after a
-// long frame it fires once, and the next firing is one interval after that.
+// interval has passed. Like a message-queue timer it keeps its own rhythm: the due
+// times lie whole intervals apart from the start, however late the loop looks. It
+// never catches up either: the firings a long frame missed merge into one, and the
+// next is due at the first multiple of the interval after that frame.
 #include <cstdint>
 #include <functional>
 

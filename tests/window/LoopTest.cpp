@@ -12,7 +12,7 @@ namespace {
 
 using platform::WindowTimer;
 
-TEST(WindowTimer, FiresOnceAnIntervalHasPassedWithoutCatchingUp) {
+TEST(WindowTimer, FiresOnceAnIntervalHasPassedAndRestartsWhenEnabled) {
     WindowTimer timer;
     std::vector<std::uint64_t> fired;
     std::uint64_t now = 0;
@@ -27,14 +27,6 @@ TEST(WindowTimer, FiresOnceAnIntervalHasPassedWithoutCatchingUp) {
     for (now = 100; now <= 170; now += 4) timer.Poll(now);  // starts at 100
     EXPECT_EQ(fired, (std::vector<std::uint64_t>{116, 132, 148, 164}));
 
-    // A long gap fires once; the next one is an interval after it.
-    fired.clear();
-    for (std::uint64_t t : {500u, 501u, 515u, 516u}) {
-        now = t;
-        timer.Poll(now);
-    }
-    EXPECT_EQ(fired, (std::vector<std::uint64_t>{500, 516}));
-
     // Re-enabling starts the interval afresh.
     fired.clear();
     timer.SetEnabled(false);
@@ -47,6 +39,40 @@ TEST(WindowTimer, FiresOnceAnIntervalHasPassedWithoutCatchingUp) {
     timer.SetInterval(0);
     for (now = 2000; now <= 2100; ++now) EXPECT_FALSE(timer.Poll(now));
     EXPECT_TRUE(fired.empty());
+}
+
+// The loop polls once after each frame. Whatever the frames take, the timer stays on
+// its 16 ms grid from the start (at 0): a poll fires when a multiple of 16 has come
+// since the previous poll, and the multiples one long frame passed merge into one
+// firing.
+TEST(WindowTimer, KeepsItsRhythmWhateverTheFramesTake) {
+    const struct {
+        const char* name;
+        std::vector<std::uint64_t> polls;
+        std::vector<std::uint64_t> fired;
+    } cases[] = {
+        {"6 ms frames", {0, 6, 12, 18, 24, 30, 36, 42, 48, 54, 60, 66, 72, 78, 84, 90, 96},
+         {18, 36, 48, 66, 84, 96}},
+        {"10 ms frames", {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, {20, 40, 50, 70, 80, 100}},
+        {"16 ms frames", {0, 16, 32, 48, 64}, {16, 32, 48, 64}},
+        // Each frame passes two or three due times; each fires once.
+        {"40 ms frames", {0, 40, 80, 120, 160}, {40, 80, 120, 160}},
+        // 48, 64 and 80 merge into the firing at 85; the next is due at 96, not at 101.
+        {"a stall between short frames", {0, 5, 10, 15, 20, 25, 30, 35, 85, 90, 95, 100, 105}, {20, 35, 85, 100}},
+    };
+    for (const auto& c : cases) {
+        WindowTimer timer;
+        std::vector<std::uint64_t> fired;
+        std::uint64_t now = 0;
+        timer.SetHandler([&] { fired.push_back(now); });
+        timer.SetInterval(16);
+        timer.SetEnabled(true);
+        for (const std::uint64_t t : c.polls) {
+            now = t;
+            timer.Poll(now);
+        }
+        EXPECT_EQ(fired, c.fired) << c.name;
+    }
 }
 
 TEST(Application, DispatchesDueTimersAndToleratesRemovalFromAHandler) {
