@@ -77,11 +77,12 @@ std::uint32_t g_floatSeed = 0;
 // A chain of "source" files deeper than this is not followed further.
 constexpr std::size_t kMaxSourceDepth = 32;
 
-// Starts a phase that carries `value` to `target` in `time` seconds. A phase with
-// no usable length (time not positive, or a rate that is not a finite float) ends
+// Starts a phase that carries `value` to `target` in `time` seconds. A negative
+// time is a length like any other: the rate comes out with the opposite sign. A
+// phase with no usable length (time 0, or a rate that is not a finite float) ends
 // at once: the value takes its target and the rate is 0.
 void StartPhase(float& value, float target, float time, float& rate) {
-    if (time > 0.0f) {
+    if (time != 0.0f) {
         const float r = (target - value) / time;
         if (std::isfinite(r)) {
             rate = r;
@@ -178,11 +179,20 @@ TXParticleSystem::~TXParticleSystem() = default;
 void TXParticleSystem::SetCapacity(std::int32_t capacity) {
     capacity = std::max<std::int32_t>(capacity, 0);
     if (capacity == capacity_) return;
-    stride_ = (capacity + 3) / 4 * 4;
-    columns_.assign(static_cast<std::size_t>(kFloatFields) * static_cast<std::size_t>(stride_), 0.0f);
-    columns_.shrink_to_fit();
-    packedColours_.assign(static_cast<std::size_t>(stride_), 0u);
-    packedColours_.shrink_to_fit();
+    // The slots both sizes have keep their particles, in every column; new slots
+    // are zero records. Each column starts at its own place in the new stride.
+    const std::int32_t stride = (capacity + 3) / 4 * 4;
+    const std::size_t kept = static_cast<std::size_t>(std::min(capacity, capacity_));
+    std::vector<float> columns(static_cast<std::size_t>(kFloatFields) * static_cast<std::size_t>(stride), 0.0f);
+    for (int f = 0; f < kFloatFields; ++f) {
+        const float* const from = Column(f);
+        std::copy(from, from + kept, columns.data() + static_cast<std::size_t>(f) * static_cast<std::size_t>(stride));
+    }
+    std::vector<Colour> packedColours(static_cast<std::size_t>(stride), 0u);
+    std::copy(packedColours_.begin(), packedColours_.begin() + static_cast<std::ptrdiff_t>(kept), packedColours.begin());
+    columns_ = std::move(columns);
+    packedColours_ = std::move(packedColours);
+    stride_ = stride;
     capacity_ = capacity;
     count_ = std::min(count_, capacity_);
 }

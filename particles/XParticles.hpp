@@ -97,9 +97,10 @@ struct TXParticleSettings {
 
 using TEmitters = std::vector<IntPoint>;
 
-// Zero-length phases. A phase whose length is not positive (a middle time of 0, a
-// rest of life of 0, a life of 0), or so short that its rate would not be a finite
-// float, ends at once: the values take the phase's targets and the rates are 0.
+// Zero-length phases. A phase whose length is 0 (a middle time of 0, a rest of
+// life of 0, a life of 0), or so short that its rate would not be a finite float,
+// ends at once: the values take the phase's targets and the rates are 0. A negative
+// length (a negative middle or life) is divided by like a positive one.
 class TXParticleSystem : public TXObject {
 public:
     explicit TXParticleSystem(std::int32_t capacity);
@@ -114,7 +115,9 @@ public:
     const platform::Image* Image = nullptr;   // none: particles are drawn as points
 
     // --- the object and its emitters
-    void SetCapacity(std::int32_t capacity);  // a negative capacity counts as 0
+    // Resizes the pool; a negative capacity counts as 0. The particles in the slots
+    // both sizes have stay; a smaller pool cuts Count to its capacity.
+    void SetCapacity(std::int32_t capacity);
     std::int32_t Capacity() const { return capacity_; }
     void ResetSettings();
     bool SetSettings(const TXParticleSettings& settings);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "particles/XParticles.hpp"
@@ -160,6 +164,53 @@ TEST(ParticleObject, StopKeepsOrDropsTheParticles) {
 
     system.Stop(true);
     EXPECT_EQ(system.Count(), 0);
+}
+
+// A record whose every field, the packed colour included, tells its slot and field
+// apart from every other.
+TXParticle Tagged(std::int32_t slot) {
+    std::array<std::uint32_t, 29> words{};  // 28 float fields, then the packed colour
+    static_assert(sizeof(TXParticle) == sizeof words);
+    for (int f = 0; f < 28; ++f) words[f] = std::bit_cast<std::uint32_t>(static_cast<float>(slot * 100 + f) + 0.5f);
+    words[28] = 0xA0000000u + static_cast<std::uint32_t>(slot);
+    return std::bit_cast<TXParticle>(words);
+}
+
+// The pool keeps every field in a column of its own, padded to blocks of four, so a
+// new size moves each column; the live particles must come through whole.
+TEST(ParticleObject, SetCapacityKeepsTheLiveParticles) {
+    const struct {
+        const char* name;
+        std::int32_t from, count, to, countAfter;
+    } cases[] = {
+        {"grows within the same padding", 5, 5, 7, 5},
+        {"grows by a block", 4, 4, 5, 4},
+        {"grows by several blocks, partly full", 9, 6, 30, 6},
+        {"shrinks past the live particles", 9, 7, 3, 3},
+        {"shrinks within the same padding", 8, 8, 6, 6},
+        {"shrinks above the live particles", 12, 2, 5, 2},
+        {"to nothing", 6, 6, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXParticleSystem system(c.from);
+        system.SetSettings(Emitting());
+        for (std::int32_t i = 0; i < c.count; ++i) {
+            ASSERT_TRUE(system.Spawn(0, 0));
+            system.SetParticle(i, Tagged(i));
+        }
+        system.SetCapacity(c.to);
+        EXPECT_EQ(system.Capacity(), c.to);
+        ASSERT_EQ(system.Count(), c.countAfter);
+        for (std::int32_t i = 0; i < c.countAfter; ++i) {
+            const TXParticle got = system.Particle(i);
+            const TXParticle expected = Tagged(i);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "slot " << i;
+        }
+        // New slots are free; the pool fills up to its new size and no further.
+        for (std::int32_t i = c.countAfter; i < c.to; ++i) EXPECT_TRUE(system.Spawn(0, 0)) << "slot " << i;
+        EXPECT_FALSE(system.Spawn(0, 0));
+    }
 }
 
 TEST(ParticleObject, ClipRectIsCompletedFromTheDevice) {

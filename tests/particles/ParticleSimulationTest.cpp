@@ -399,6 +399,23 @@ TEST_F(Simulation, NoRandomStepsGiveTheStartValues) {
     EXPECT_EQ(system.Particle(0).Frame, 5.0f);  // frameend −1: no animation
 }
 
+// Phases of a given life and middle: scale from (start, start) to (3, 3) and back to
+// (1, 1), colour from opaque black to opaque red and then transparent black, pattern
+// from 0 to 4.
+TXParticleSettings PhaseSettings(float life, float middle, float scaleStart) {
+    TXParticleSettings s = Quiet();
+    s.LifeMin = s.LifeMax = life;
+    s.Middle = middle;
+    s.ScaleStart = {scaleStart, scaleStart};
+    s.ScaleMid = {3, 3};
+    s.ScaleEnd = {1, 1};
+    s.ColorStart = 0xFF000000u;
+    s.ColorMid = 0xFFFF0000u;
+    s.ColorEnd = 0x00000000u;
+    s.FrameEnd = 4;
+    return s;
+}
+
 TEST_F(Simulation, ZeroLengthPhasesSwitchAtOnce) {
     const struct {
         const char* name;
@@ -422,17 +439,7 @@ TEST_F(Simulation, ZeroLengthPhasesSwitchAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TXParticleSystem system(2);
-        TXParticleSettings s = Quiet();
-        s.LifeMin = s.LifeMax = c.life;
-        s.Middle = c.middle;
-        s.ScaleStart = {2, 2};
-        s.ScaleMid = {3, 3};
-        s.ScaleEnd = {1, 1};
-        s.ColorStart = 0xFF000000u;
-        s.ColorMid = 0xFFFF0000u;
-        s.ColorEnd = 0x00000000u;
-        s.FrameEnd = 4;
-        system.SetSettings(s);
+        system.SetSettings(PhaseSettings(c.life, c.middle, 2.0f));
         const std::optional<TXParticle> p = system.Spawn(0, 0);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->Scale, c.bornScale);
@@ -451,6 +458,54 @@ TEST_F(Simulation, ZeroLengthPhasesSwitchAtOnce) {
         ASSERT_EQ(system.Count(), 1);
         EXPECT_EQ(system.Particle(0).Scale, c.scaleAfterFirstUpdate);
         EXPECT_EQ(system.Particle(0).ScaleRate, c.rateAfterFirstUpdate);
+    }
+}
+
+// Only a zero length has no rate; a negative middle or life is divided by like any
+// other, so the particle is born with its start values and rates of the opposite sign.
+TEST_F(Simulation, NegativePhaseLengthsFollowTheRateFormulas) {
+    const struct {
+        const char* name;
+        float life;
+        float middle;
+        float bornScaleRate;  // (3 − 1) / (life × middle)
+        float bornFrameRate;  // (4 − 0) / life
+        float bornRedRate;    // (255 − 0) / (life × middle)
+        float dt;
+        float scaleAfterStep;
+        float scaleRateAfterStep;
+        bool liveAfterUpdate;
+    } cases[] = {
+        // Age minus a step never falls below a negative middle time: no switch.
+        {"middle -0.25", 1.0f, -0.25f, -8.0f, 4.0f, -1020.0f, 0.25f, -1.0f, -8.0f, true},
+        // A step longer than the middle time is negative switches at once, with the
+        // rest 1.25 s: (1 − (1 − 8 × 0.5)) / 1.25.
+        {"middle -0.25, a long step", 1.0f, -0.25f, -8.0f, 4.0f, -1020.0f, 0.5f, -3.0f, 3.2f, true},
+        // Dropped by the first update; advanced on its own it switches with the
+        // negative rest −0.5 s: (1 − (1 − 4 × 1)) / −0.5.
+        {"life -1", -1.0f, 0.5f, -4.0f, -4.0f, -510.0f, 1.0f, -3.0f, -8.0f, false},
+        // A negative life times a negative middle is a positive middle time.
+        {"life -2, middle -0.5", -2.0f, -0.5f, 2.0f, -2.0f, 255.0f, 0.25f, 1.5f, 2.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXParticleSystem system(2);
+        system.SetSettings(PhaseSettings(c.life, c.middle, 1.0f));
+        std::optional<TXParticle> p = system.Spawn(0, 0);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->Scale, (Point2{1, 1}));
+        EXPECT_EQ(p->ScaleRate, (Point2{c.bornScaleRate, c.bornScaleRate}));
+        EXPECT_EQ(p->Frame, 0.0f);
+        EXPECT_EQ(p->FrameRate, c.bornFrameRate);
+        EXPECT_EQ(p->PackedColor, 0xFF000000u);
+        EXPECT_EQ(p->ColorRate.R, c.bornRedRate);
+
+        system.UpdateParticle(*p, c.dt);
+        EXPECT_EQ(p->Scale, (Point2{c.scaleAfterStep, c.scaleAfterStep}));
+        EXPECT_EQ(p->ScaleRate, (Point2{c.scaleRateAfterStep, c.scaleRateAfterStep}));
+
+        system.Update(c.dt);
+        EXPECT_EQ(system.Count(), c.liveAfterUpdate ? 1 : 0);
     }
 }
 
