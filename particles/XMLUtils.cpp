@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 #include "platform/media/XmlReader.hpp"
@@ -111,9 +113,19 @@ float ReadFloat(std::string_view text, float defaultValue) {
 }
 
 float ReadAngle(std::string_view text) {
+    // Accepted as a float is, but the value is read from the text again straight into
+    // extended precision: through a float first, about a quarter of the angles with
+    // decimals would end one unit in the last place away. A stream with the classic
+    // locale reads "." whatever the user's locale; unlike from_chars it reads every
+    // digit into extended precision on MinGW as well, where from_chars goes through
+    // double.
     float degrees = 0.0f;
     if (!TryReadFloat(text, degrees)) return 0.0f;
-    return static_cast<float>(static_cast<long double>(degrees) / 180.0L * std::numbers::pi_v<long double>);
+    std::istringstream number{std::string(text)};
+    number.imbue(std::locale::classic());
+    long double exact = 0.0L;
+    if (!(number >> exact)) exact = degrees;
+    return static_cast<float>(exact / 180.0L * std::numbers::pi_v<long double>);
 }
 
 bool ReadBoolean(std::string_view text) { return EqualsLowerCase(text, "true") || EqualsLowerCase(text, "yes"); }

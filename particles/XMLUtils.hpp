@@ -23,8 +23,9 @@ Colour ReadColour(std::string_view text);
 // "nan" are not accepted.
 bool TryReadFloat(std::string_view text, float& value);
 float ReadFloat(std::string_view text, float defaultValue);
-// Degrees in the text, radians in the result (value / 180 × π in extended
-// precision); 0 when not accepted.
+// Degrees in the text, radians in the result: the text read straight into extended
+// precision, then value / 180 × π in extended precision, rounded once to float; 0
+// when the text is not accepted as a float.
 float ReadAngle(std::string_view text);
 // "true" or "yes" in any letter case.
 bool ReadBoolean(std::string_view text);

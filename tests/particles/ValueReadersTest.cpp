@@ -106,6 +106,30 @@ TEST(XMLUtils, FloatSyntaxWhateverTheLocale) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+// An angle is the text's value in extended precision / 180 × π, rounded once to
+// float. In each case here, reading the text into a float first ends one unit in the
+// last place away; the compiler reads each literal into extended precision itself.
+TEST(XMLUtils, AnglesAreReadStraightIntoExtendedPrecision) {
+    const long double pi = std::numbers::pi_v<long double>;
+    const struct {
+        const char* text;
+        long double degrees;
+    } cases[] = {
+        {"1.2", 1.2L},     {"0.11", 0.11L},       {"-0.15", -0.15L},   {"1.08", 1.08L},
+        {"6.66", 6.66L},   {"-6.66", -6.66L},     {"12.4", 12.4L},     {" 12.4\t", 12.4L},
+        {"+12.4", 12.4L},  {"1.24e1", 1.24e1L},   {"124E-1", 124e-1L}, {"133.3", 133.3L},
+        {"226.2", 226.2L}, {"-133.3", -133.3L},
+    };
+    for (const auto& c : cases) {
+        const float expected = static_cast<float>(c.degrees / 180.0L * pi);
+        float viaFloat = 0.0f;
+        ASSERT_TRUE(TryReadFloat(c.text, viaFloat)) << c.text;
+        ASSERT_NE(static_cast<float>(static_cast<long double>(viaFloat) / 180.0L * pi), expected)
+            << '"' << c.text << "\" does not tell the two readings apart";
+        EXPECT_EQ(ReadAngle(c.text), expected) << '"' << c.text << '"';
+    }
+}
+
 TEST(XMLUtils, AnglesBooleansAndEffects) {
     EXPECT_EQ(ReadAngle("90"), static_cast<float>(std::numbers::pi_v<long double> / 2));
     EXPECT_EQ(ReadAngle("180"), static_cast<float>(std::numbers::pi_v<long double>));
