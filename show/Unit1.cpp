@@ -71,7 +71,7 @@ void TForm1::FormCreate() {
 
     // Centred on the desktop's work area; a window larger than the area goes to 0.
     if (window_ != nullptr) {
-        window_->SetPosition(platform::CentreInWorkArea(window_->DesktopWorkArea(), window_->OuterSize()));
+        window_->CentreOnDesktop();
         window_->SetCaption(Caption);
     }
     // Rendering objects; the device is initialised before anything is loaded.

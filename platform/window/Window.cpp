@@ -11,11 +11,15 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/window/FrameHints.hpp"
+
 namespace platform {
 
 namespace {
 
 constexpr const char* kApplicationName = "Quorvane";
+// How long Show() waits at most for the window manager to tell the frame it gave.
+constexpr Uint64 kFrameWaitMs = 250;
 
 std::int32_t CentreOnAxis(std::int32_t start, std::int32_t available, std::int32_t size) {
     if (available < size) return 0;
@@ -89,11 +93,45 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
     window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                clientSize.width < 1 ? 1 : clientSize.width,
                                clientSize.height < 1 ? 1 : clientSize.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    return window_ != nullptr;
+    if (window_ == nullptr) return false;
+    // Before it is shown: window managers read the hints when they map a window.
+    AskForCloseOnlyFrame(window_);
+    return true;
 }
 
 void Window::Show() {
-    if (window_ != nullptr) SDL_ShowWindow(window_);
+    if (window_ == nullptr) return;
+    SDL_ShowWindow(window_);
+    if (centreWhenFramed_) {
+        centreWhenFramed_ = false;
+        if (AwaitFrame()) CentreOnDesktop();
+    }
+}
+
+void Window::CentreOnDesktop() {
+    if (window_ == nullptr) return;
+    SetPosition(CentreInWorkArea(DesktopWorkArea(), OuterSize()));
+    centreWhenFramed_ = !FrameKnown() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
+}
+
+bool Window::FrameKnown() const {
+    const Borders b = FrameBorders();
+    return b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0;
+}
+
+// An X11 window manager frames a window when it maps it and then tells the frame's
+// extents in a property, which SDL reads as it takes events: usually at once, as
+// the manager sets them before it maps the window. Without a window manager there
+// is no frame to wait for.
+bool Window::AwaitFrame() const {
+    if (!WindowManagerFramesWindows(window_)) return false;
+    const Uint64 start = SDL_GetTicks64();
+    while (true) {
+        SDL_PumpEvents();
+        if (FrameKnown()) return true;
+        if (SDL_GetTicks64() - start >= kFrameWaitMs) return false;
+        SDL_Delay(1);
+    }
 }
 
 void Window::Close() {

@@ -26,9 +26,12 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Creates the window hidden, with an OpenGL 3.3 core drawable; false on failure.
+    // Creates the window hidden, with an OpenGL 3.3 core drawable and a frame with
+    // a close button only; false on failure.
     bool Create(IntSize clientSize, const std::string& caption);
     bool Exists() const { return window_ != nullptr; }
+    // Shows the window. A window centred while its frame was unknown is centred
+    // again, once, with the frame the window manager gave it.
     void Show();
     void Close();  // asks the loop to end, as the close button does
 
@@ -38,6 +41,10 @@ public:
     IntSize OuterSize() const;  // frame included, where the desktop tells it
     void SetPosition(IntPoint outerTopLeft);
     IntPoint Position() const;  // outer top-left, frame included where known
+    // Centres the window, frame included, in the work area of its display
+    // (CentreInWorkArea). Where the frame is unknown before the window is shown (X11),
+    // Show() finishes the job.
+    void CentreOnDesktop();
     // The usable area of the display the window is on (the first display before
     // the window exists).
     WorkArea DesktopWorkArea() const;
@@ -51,8 +58,11 @@ private:
         std::int32_t top = 0, left = 0, bottom = 0, right = 0;
     };
     Borders FrameBorders() const;
+    bool FrameKnown() const;
+    bool AwaitFrame() const;
 
     SDL_Window* window_ = nullptr;
+    bool centreWhenFramed_ = false;  // centred without its frame; Show() centres again
     bool videoStarted_ = false;  // this window holds one reference on SDL's video subsystem
     std::string caption_;
 };

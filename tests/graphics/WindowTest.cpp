@@ -32,6 +32,9 @@ TEST(CentreInWorkArea, PlacesTheWindowInTheMiddleOrAtZero) {
         {"too small both ways", {-100, -50, 10, 10}, {810, 610}, {0, 0}},
         {"negative origin of a second screen", {-1280, 0, 1280, 1024}, {810, 610}, {-1045, 207}},
         {"empty work area", {0, 0, 0, 0}, {1, 1}, {0, 0}},
+        // The outer size counts the frame: 810 × 610 with borders 4, 4, 30, 4, below a top bar.
+        {"frame included", {0, 32, 1280, 992}, {818, 644}, {231, 206}},
+        {"frame included, odd surplus", {0, 0, 1280, 1024}, {817, 641}, {231, 191}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CentreInWorkArea(c.area, c.outer), c.expected) << c.name;

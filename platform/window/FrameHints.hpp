@@ -1,0 +1,21 @@
+#pragma once
+// What the show's window asks of the desktop's window manager, and what it learns
+// from it, in the desktop's own terms: window styles on Windows, Motif hints and
+// the window manager's check window on X11. Elsewhere these do nothing.
+struct SDL_Window;
+
+namespace platform {
+
+// A frame with a title, the system menu and a close button, and no minimise or
+// maximise button. Windows removes the buttons from the window's style itself; on
+// X11 the window manager is asked through the Motif hints (functions: move and
+// close; decorations: border, title and menu), which it may honour or not.
+void AskForCloseOnlyFrame(SDL_Window* window);
+
+// Whether a window manager frames the windows of this desktop, so that a window's
+// frame becomes known once it is shown (on X11 it is unknown before: the manager
+// adds the frame when it maps the window). False where there is none, as on a
+// bare virtual display.
+bool WindowManagerFramesWindows(SDL_Window* window);
+
+}  // namespace platform
