@@ -15,7 +15,10 @@ inline float ArcTan2(float y, float x) {
 }
 
 // Sine and cosine of four angles at once, for turning many quads: float arithmetic
-// only, within two units in the last place of the true values, and the same bits on
-// every system. Angles beyond ±8192 radians, infinities and NaN go through Sine and
-// Cosine.
+// only, and the same bits on every system. Up to ±8192 radians the absolute error
+// stays below 1e-7 (7.8e-8 measured), which is what turning a quad needs; within
+// ±π/4 the results are also within one unit in the last place. The relative error
+// is not bounded like that: near the zeros of sine and cosine away from 0 the
+// results are small and their relative error far larger (8e-5 measured near 6715).
+// Angles beyond ±8192 radians, infinities and NaN go through Sine and Cosine.
 void SineCosine(Float4 angle, Float4& sine, Float4& cosine);

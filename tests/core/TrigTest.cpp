@@ -33,9 +33,9 @@ std::vector<SineCosinePair> FourAtATime(const std::vector<float>& angles) {
 
 std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-// Within about one unit in the last place of the true values (1.2e-7 near 1) over
-// the whole range the polynomial serves, including every quadrant boundary, where a wrong quadrant or sign would
-// be off by up to 2.
+// Within 1e-7 of the true values (absolute error) over the whole range the
+// polynomial serves, including every quadrant boundary, where a wrong quadrant or
+// sign would be off by up to 2.
 TEST(SineCosine, CloseToTheTrueValuesUpTo8192Radians) {
     std::vector<float> angles;
     for (int i = -200000; i <= 200000; ++i) angles.push_back(static_cast<float>(i) * 0.04096f);
@@ -53,8 +53,8 @@ TEST(SineCosine, CloseToTheTrueValuesUpTo8192Radians) {
         const long double x = angles[i];
         const double sineError = std::fabs(static_cast<double>(got[i].sine - std::sin(x)));
         const double cosineError = std::fabs(static_cast<double>(got[i].cosine - std::cos(x)));
-        ASSERT_LT(sineError, 1.5e-7) << "sine of " << angles[i];
-        ASSERT_LT(cosineError, 1.5e-7) << "cosine of " << angles[i];
+        ASSERT_LT(sineError, 1e-7) << "sine of " << angles[i];
+        ASSERT_LT(cosineError, 1e-7) << "cosine of " << angles[i];
     }
 }
 
