@@ -283,7 +283,9 @@ private:
 };
 
 bool SavePng(platform::Device& device, const fs::path& file) {
-    const std::vector<std::uint8_t> rgba = device.ReadBackBuffer();
+    std::vector<std::uint8_t> rgba = device.ReadBackBuffer();
+    // The window shows the frame opaque; so does the picture.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return !rgba.empty() && platform::EncodePng(file, IntSize{device.Width(), device.Height()}, rgba);
 }
 

@@ -44,6 +44,11 @@ std::string Num(double value) {
     return buffer;
 }
 
+// "an integer", "a float".
+std::string Article(std::string_view word) {
+    return (std::string_view("aeiou").find(word.front()) == std::string_view::npos ? "a " : "an ") + std::string(word);
+}
+
 std::string Hex(std::uint32_t value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "$%08X", static_cast<unsigned>(value));
@@ -98,6 +103,8 @@ private:
         ElementPlace place;
         place.tag = static_cast<std::size_t>(std::max<std::ptrdiff_t>(source.offset_debug(), 0));
         ReadAttributePlaces(place);
+        // pugixml places an element at its name; findings point at its "<".
+        if (place.tag > 0 && text_[place.tag - 1] == '<') --place.tag;
         places_[node] = std::move(place);
         std::int32_t i = 0;
         for (const pugi::xml_node& child : source.children()) {
@@ -268,9 +275,8 @@ private:
         XKeyValue value;
         if (!ReadKeyValue(key, *text, value)) {
             Report(ValueOffset(element, key.attribute), false,
-                   std::string(key.attribute) + "=\"" + *text + "\" is not " +
-                       (key.kind == XValueKind::Integer || key.kind == XValueKind::EffectWord ? "an " : "a ") +
-                       std::string(XValueKindName(key.kind)) + ": read as " + Fallback(key) + Hint(key, *text));
+                   std::string(key.attribute) + "=\"" + *text + "\" is not " + Article(XValueKindName(key.kind)) +
+                       ": read as " + Fallback(key) + Hint(key, *text));
             return;
         }
         if (key.kind == XValueKind::Colour && value.number != 0.0) {

@@ -92,7 +92,7 @@ std::vector<Finding> CheckModelRecord(std::string_view text) {
     if (pointLines > count) {
         findings.push_back(At(count + 2, 1, false,
                               "lines after line " + std::to_string(count + 1) + " are not read (the count line says " +
-                                  std::to_string(count) + " points)"));
+                                  std::to_string(count) + (count == 1 ? " point)" : " points)")));
     }
     return findings;
 }
