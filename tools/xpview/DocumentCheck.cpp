@@ -256,6 +256,7 @@ private:
             case XValueKind::Colour:
                 if (digitsOnly) return "; a colour with alpha 80 or more must be written in hexadecimal, as $AARRGGBB";
                 if (hexDigits) return "; write hexadecimal with $ or 0x in front: $" + std::string(text);
+                if (text.starts_with('#')) return "; write $ in place of #, and the alpha first: $AARRGGBB";
                 return "; write a colour as $AARRGGBB";
             case XValueKind::Float:
             case XValueKind::Angle:
@@ -279,15 +280,27 @@ private:
                        ": read as " + Fallback(key) + Hint(key, *text));
             return;
         }
-        if (key.kind == XValueKind::Colour && value.number != 0.0) {
-            std::int32_t decimal = 0;
-            const std::string trimmed = Lower(*text);
-            if (trimmed.find_first_of("$x") == std::string::npos && TryReadInteger(trimmed, decimal)) {
-                Report(ValueOffset(element, key.attribute), false,
-                       std::string(key.attribute) + "=\"" + *text + "\" is a decimal colour, " +
-                           Hex(static_cast<std::uint32_t>(value.number)) + "; for hexadecimal write $" +
-                           std::string(*text));
-            }
+        if (key.kind == XValueKind::Colour && value.number != 0.0) CheckColourDigits(key, element, *text, value);
+    }
+
+    // A colour the reader takes, written in a way that rarely means what it gives.
+    void CheckColourDigits(const XDocumentKey& key, const XmlNode* element, const std::string& text,
+                           const XKeyValue& value) {
+        const std::string colour = Hex(static_cast<std::uint32_t>(value.number));
+        std::string digits = Lower(text);
+        const std::size_t prefix = digits.find_first_of("$x");
+        if (prefix == std::string::npos) {
+            Report(ValueOffset(element, key.attribute), false,
+                   std::string(key.attribute) + "=\"" + text + "\" is a decimal colour, " + colour +
+                       "; for hexadecimal write $" + text);
+            return;
+        }
+        digits.erase(0, prefix + 1);
+        while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) digits.pop_back();
+        if (digits.size() <= 6) {
+            Report(ValueOffset(element, key.attribute), false,
+                   std::string(key.attribute) + "=\"" + text + "\" has no alpha digits: it is " + colour +
+                       ", fully transparent; colours are $AARRGGBB, so opaque is $FF" + colour.substr(3));
         }
     }
 
