@@ -242,7 +242,7 @@ public:
 private:
     void PrintFindings(const std::vector<std::uint8_t>& text) const {
         xpview::CheckOptions check;
-        check.images = &archive_;
+        check.images = archive_.EnsureOpen() ? &archive_ : nullptr;
         check.capacity = options_.capacity;
         for (const xpview::Finding& f : xpview::CheckParticleDocument(text, check)) {
             std::printf("%s\n", xpview::FormatFinding(options_.document.string(), f).c_str());

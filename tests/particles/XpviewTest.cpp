@@ -207,9 +207,12 @@ TEST(XpviewCheck, CannotRun) {
     qvtest::ScratchFolder folder;
     folder.Write("doc.xml", "<xparticles><emitters/></xparticles>");
     EXPECT_EQ(RunXpview(folder, "--check doc.xml").exit, 0);
-    const RunResult missing = RunXpview(folder, "--check doc.xml missing.xml");
+    // The files that can be read are still checked.
+    folder.Write("typo.xml", "<xparticles><emitters><pointt/></emitters></xparticles>");
+    const RunResult missing = RunXpview(folder, "--check missing.xml typo.xml");
     EXPECT_EQ(missing.exit, 2);
     EXPECT_TRUE(Contains(missing.err, "cannot read missing.xml")) << missing.err;
+    EXPECT_TRUE(Contains(missing.out, "typo.xml:1:23: warning: unknown element <pointt>")) << missing.out;
     const RunResult archive = RunXpview(folder, "--check --archive nowhere.asdb doc.xml");
     EXPECT_EQ(archive.exit, 2);
     EXPECT_TRUE(Contains(archive.err, "cannot open the archive nowhere.asdb")) << archive.err;

@@ -76,6 +76,7 @@ std::string FormatFinding(std::string_view name, const Finding& f) {
 
 int RunCheck(std::span<const std::filesystem::path> files, const CheckOptions& options, std::FILE* out) {
     std::size_t found = 0;
+    bool unreadable = false;
     for (const std::filesystem::path& file : files) {
         const std::string name = file.string();
         if (EndsWith(name, ".asdb") || EndsWith(name, ".zip")) {
@@ -84,7 +85,8 @@ int RunCheck(std::span<const std::filesystem::path> files, const CheckOptions& o
             platform::MediaArchive archive(file);
             if (!archive.EnsureOpen()) {
                 std::fprintf(stderr, "xpview: cannot open the archive %s\n", name.c_str());
-                return 2;
+                unreadable = true;
+                continue;
             }
             CheckOptions inArchive = options;
             if (inArchive.images == nullptr) inArchive.images = &archive;
@@ -104,11 +106,13 @@ int RunCheck(std::span<const std::filesystem::path> files, const CheckOptions& o
         std::error_code error;
         if (!in || !std::filesystem::is_regular_file(file, error)) {
             std::fprintf(stderr, "xpview: cannot read %s\n", name.c_str());
-            return 2;
+            unreadable = true;
+            continue;
         }
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         found += Print(out, name, CheckRecord(name, bytes, options));
     }
+    if (unreadable) return 2;
     return found == 0 ? 0 : 1;
 }
 

@@ -38,7 +38,8 @@ std::vector<Finding> CheckModelRecord(std::string_view text);
 std::string FormatFinding(std::string_view name, const Finding& finding);
 
 // Checks files (documents, .v3d records, or whole .asdb archives) and prints the
-// findings to `out`. 0: nothing found; 1: findings; 2: a file could not be read.
+// findings to `out`. 0: nothing found; 1: findings; 2: a file could not be read
+// (the others are still checked).
 int RunCheck(std::span<const std::filesystem::path> files, const CheckOptions& options, std::FILE* out);
 
 // The known name nearest to `name` (edit distance, letter case ignored); empty
