@@ -6,6 +6,7 @@
 #include <span>
 #include <system_error>
 
+#include "particles/XDocumentKeys.hpp"
 #include "particles/XMLUtils.hpp"
 #include "platform/core/Numeric.hpp"
 #include "platform/core/Random.hpp"
@@ -108,14 +109,6 @@ void StartPhase(SmoothColour& value, Colour target, float time, SmoothColour& ra
 
 float ChannelBetween(std::uint8_t from, std::uint8_t to, float fraction) {
     return static_cast<float>(static_cast<int>(to) - static_cast<int>(from)) * fraction + static_cast<float>(from);
-}
-
-float FloatAttribute(const XmlNode* element, const char* name, float defaultValue = 0.0f) {
-    return ReadFloat(AttributeText(element, name), defaultValue);
-}
-
-std::int32_t IntegerAttribute(const XmlNode* element, const char* name, std::int32_t defaultValue = 0) {
-    return ReadInteger(AttributeText(element, name), defaultValue);
 }
 
 // Attribute texts are UTF-8 on every system.
@@ -322,67 +315,7 @@ bool TXParticleSystem::LoadDocument(const XmlNode* root) {
 void TXParticleSystem::LoadSettings(const XmlNode* element) {
     if (element == nullptr || element->Name() != "xsettings") return;
     TXParticleSettings s;  // every field zero, not the reset values
-
-    if (const XmlNode* system = ChildNode(element, "system")) {
-        s.Uid = AttributeText(system, "uid");
-        s.Lifetime = FloatAttribute(system, "lifetime");
-        s.BackwardRender = ReadBoolean(AttributeText(system, "backwardrender"));
-    }
-    if (const XmlNode* texture = ChildNode(element, "texture")) {
-        s.ImageName = AttributeText(texture, "image");
-        s.Pattern = IntegerAttribute(texture, "pattern");
-        s.DrawFx = ReadDrawEffect(AttributeText(texture, "drawfx"));
-    }
-    if (const XmlNode* particle = ChildNode(element, "particle")) {
-        s.LifeMin = FloatAttribute(particle, "lifemin");
-        s.LifeMax = FloatAttribute(particle, "lifemax");
-        s.Middle = FloatAttribute(particle, "middle");
-    }
-    if (const XmlNode* color = ChildNode(element, "color")) {
-        s.ColorStart = ReadColour(AttributeText(color, "start"));
-        s.ColorMid = ReadColour(AttributeText(color, "mid"));
-        s.ColorEnd = ReadColour(AttributeText(color, "end"));
-        s.ColorRnd = FloatAttribute(color, "rnd");
-    }
-    if (const XmlNode* anim = ChildNode(element, "anim")) {
-        s.FrameEnd = IntegerAttribute(anim, "frameend");
-    }
-    if (const XmlNode* emission = ChildNode(element, "emission")) {
-        s.Rate = IntegerAttribute(emission, "rate");
-        s.Direction = ReadAngle(AttributeText(emission, "direction"));
-        s.Relative = ReadBoolean(AttributeText(emission, "relative"));
-        s.Spread = ReadAngle(AttributeText(emission, "spread"));
-        if (const XmlNode* threads = ChildNode(emission, "threads")) {
-            s.Threads = IntegerAttribute(threads, "count", 1);
-            s.Indexed = ReadBoolean(AttributeText(threads, "indexed"));
-        }
-    }
-    if (const XmlNode* scale = ChildNode(element, "scale")) {
-        const Point2 one{1.0f, 1.0f};
-        s.ScaleRnd = FloatAttribute(scale, "rnd");
-        s.ScaleStart = ReadPoint2(ChildNode(scale, "start"), one);
-        s.ScaleMid = ReadPoint2(ChildNode(scale, "mid"), one);
-        s.ScaleEnd = ReadPoint2(ChildNode(scale, "end"), one);
-    }
-    if (const XmlNode* spin = ChildNode(element, "spin")) {
-        s.SpinMin = ReadAngle(AttributeText(spin, "min"));
-        s.SpinMax = ReadAngle(AttributeText(spin, "max"));
-    }
-    if (const XmlNode* forces = ChildNode(element, "forces")) {
-        const auto range = [forces](const char* name, float& min, float& max) {
-            const XmlNode* force = ChildNode(forces, name);
-            min = FloatAttribute(force, "min");
-            max = FloatAttribute(force, "max");
-        };
-        range("velocity", s.VelocityMin, s.VelocityMax);
-        range("gravity", s.GravityMin, s.GravityMax);
-        range("accel", s.AccelMin, s.AccelMax);
-        range("tangaccel", s.TangAccelMin, s.TangAccelMax);
-    }
-    if (const XmlNode* clip = ChildNode(element, "cliprect")) {
-        s.ClipRect = TXClipRect{IntegerAttribute(clip, "left"), IntegerAttribute(clip, "top"),
-                                IntegerAttribute(clip, "right"), IntegerAttribute(clip, "bottom")};
-    }
+    ReadSettingsKeys(element, s);
 
     LoadEmitters(ChildNode(element, "emitters"));
     if (emitters_.empty()) AddEmitter(IntPoint{0, 0});
