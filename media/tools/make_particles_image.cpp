@@ -108,7 +108,7 @@ float BurningStar(float x, float y, const StarStep& step) {
     const float r = Radius(x, y);
     const float core = std::exp(-(r * r) / (step.core * step.core));
     const float halo = step.halo > 0.0f ? 0.55f * std::exp(-(r * r) / (step.halo * step.halo)) : 0.0f;
-    const float rays = step.rays > 0.0f ? Cross(x, y, step.rays, 1.4f, step.turn) : 0.0f;
+    const float rays = step.rays > 0.0f ? Cross(x, y, step.rays, 1.8f, step.turn) : 0.0f;
     return Clamp01(step.peak * std::max({core, halo, rays}));
 }
 
@@ -231,22 +231,22 @@ int main(int argc, char** argv) {
     // alternate with dim ones and turn their rays, so the star twinkles.
     constexpr float kEighth = kPi / 8.0f;
     const StarStep burning[16] = {
-        {9.0f, 6.0f, 0.0f, 0.0f, 1.0f},          // 16 bloom
-        {6.5f, 4.5f, 14.0f, 0.0f, 1.0f},         // 17 bloom with rays
-        {0.0f, 3.8f, 14.5f, kEighth, 1.0f},      // 18
-        {0.0f, 3.0f, 0.0f, 0.0f, 0.55f},         // 19 dim
-        {0.0f, 3.6f, 13.0f, 2.0f * kEighth, 1.0f},
-        {0.0f, 3.4f, 6.0f, 0.0f, 0.85f},
-        {0.0f, 3.4f, 12.0f, 3.0f * kEighth, 1.0f},
-        {0.0f, 2.8f, 0.0f, 0.0f, 0.5f},          // 23 dim
-        {0.0f, 3.2f, 11.0f, 0.0f, 1.0f},
-        {0.0f, 3.0f, 5.0f, kEighth, 0.8f},
-        {0.0f, 3.0f, 9.5f, 2.0f * kEighth, 0.95f},
-        {0.0f, 2.5f, 0.0f, 0.0f, 0.45f},         // 27 dim
-        {0.0f, 2.8f, 7.5f, 3.0f * kEighth, 0.85f},
-        {0.0f, 2.5f, 3.5f, 0.0f, 0.65f},
-        {0.0f, 2.2f, 0.0f, 0.0f, 0.55f},         // 30 ember
-        {0.0f, 1.8f, 0.0f, 0.0f, 0.35f},         // 31 faint ember
+        {9.0f, 6.5f, 0.0f, 0.0f, 1.0f},          // 16 bloom
+        {7.0f, 5.5f, 14.0f, 0.0f, 1.0f},         // 17 bloom with rays
+        {0.0f, 5.0f, 14.5f, kEighth, 1.0f},      // 18
+        {0.0f, 4.0f, 0.0f, 0.0f, 0.55f},         // 19 dim
+        {0.0f, 4.8f, 13.5f, 2.0f * kEighth, 1.0f},
+        {0.0f, 4.5f, 7.0f, 0.0f, 0.85f},
+        {0.0f, 4.5f, 13.0f, 3.0f * kEighth, 1.0f},
+        {0.0f, 3.7f, 0.0f, 0.0f, 0.5f},          // 23 dim
+        {0.0f, 4.2f, 12.0f, 0.0f, 1.0f},
+        {0.0f, 4.0f, 6.0f, kEighth, 0.8f},
+        {0.0f, 4.0f, 11.0f, 2.0f * kEighth, 0.95f},
+        {0.0f, 3.3f, 0.0f, 0.0f, 0.45f},         // 27 dim
+        {0.0f, 3.7f, 9.0f, 3.0f * kEighth, 0.85f},
+        {0.0f, 3.3f, 4.5f, 0.0f, 0.65f},
+        {0.0f, 2.9f, 0.0f, 0.0f, 0.55f},         // 30 ember
+        {0.0f, 2.4f, 0.0f, 0.0f, 0.35f},         // 31 faint ember
     };
     for (int k = 0; k < 16; ++k) {
         const StarStep step = burning[k];
