@@ -16,6 +16,12 @@
 //                               following pattern larger, thinner and more
 //                               ragged, 15 a faint wisp; run it with
 //                               pattern 8 and frameend 15)
+//   16 … 31  burning star      (an animation: 16 a white-hot bloom, then a
+//                               glint that flashes between rayed stars and dim
+//                               dots, turning as it goes, and dies down to a
+//                               faint ember at 31; run it with pattern 16 and
+//                               frameend 31, and particles of different lives
+//                               twinkle out of step)
 //
 // The shapes are white; their alpha carries the shape, so the particle colour
 // tints them. A pattern's outer 1.5-pixel frame is fully transparent, so that
@@ -37,7 +43,7 @@ using raster::SmoothStep;
 
 constexpr int kPattern = 32;
 constexpr int kColumns = 8;
-constexpr int kRows = 2;
+constexpr int kRows = 4;
 constexpr float kCentre = kPattern / 2.0f;
 
 // Shapes are written in pattern coordinates: (0, 0) is the pattern's top-left
@@ -62,22 +68,48 @@ float Dot(float x, float y) {
     return Clamp01(4.0f + 0.5f - Radius(x, y));
 }
 
+// A ray of light through the centre, `length` long each way and `width` wide at
+// its root, tapering to a point; `along` and `across` are taken from the centre.
+float Ray(float along, float across, float length, float width) {
+    const float t = std::fabs(along) / length;
+    if (t >= 1.0f) return 0.0f;
+    const float w = width * (1.0f - t) + 0.35f;
+    return std::pow(1.0f - t, 1.5f) * std::exp(-(across * across) / (w * w));
+}
+
+// Two crossed rays turned by `turn` radians from the axes.
+float Cross(float x, float y, float length, float width, float turn) {
+    const float c = std::cos(turn), s = std::sin(turn);
+    const float dx = x - kCentre, dy = y - kCentre;
+    const float u = dx * c + dy * s;
+    const float v = dy * c - dx * s;
+    return std::max(Ray(u, v, length, width), Ray(v, u, length, width));
+}
+
 float Sparkle(float x, float y) {
-    const float dx = x - kCentre;
-    const float dy = y - kCentre;
-    const auto ray = [](float along, float across, float length, float width) {
-        const float t = std::fabs(along) / length;
-        if (t >= 1.0f) return 0.0f;
-        const float w = width * (1.0f - t) + 0.35f;
-        return std::pow(1.0f - t, 1.5f) * std::exp(-(across * across) / (w * w));
-    };
-    const float d1 = (dx + dy) * 0.70710678f;
-    const float d2 = (dx - dy) * 0.70710678f;
-    const float straight = std::max(ray(dx, dy, 14.5f, 1.6f), ray(dy, dx, 14.5f, 1.6f));
-    const float diagonal = 0.85f * std::max(ray(d1, d2, 10.0f, 1.3f), ray(d2, d1, 10.0f, 1.3f));
+    const float straight = Cross(x, y, 14.5f, 1.6f, 0.0f);
+    const float diagonal = 0.85f * Cross(x, y, 10.0f, 1.3f, kPi / 4.0f);
     const float r = Radius(x, y);
     const float core = std::exp(-(r * r) / 6.0f);
     return Clamp01(std::max({straight, diagonal, core}));
+}
+
+// One step of the burning star: a soft halo, a round core and crossed rays,
+// all at `peak` brightness (rays of length 0 leave a plain dot).
+struct StarStep {
+    float halo;  // radius of the soft halo, 0 for none
+    float core;  // radius of the core
+    float rays;  // length of the rays
+    float turn;  // turn of the rays from the axes, radians
+    float peak;
+};
+
+float BurningStar(float x, float y, const StarStep& step) {
+    const float r = Radius(x, y);
+    const float core = std::exp(-(r * r) / (step.core * step.core));
+    const float halo = step.halo > 0.0f ? 0.55f * std::exp(-(r * r) / (step.halo * step.halo)) : 0.0f;
+    const float rays = step.rays > 0.0f ? Cross(x, y, step.rays, 1.8f, step.turn) : 0.0f;
+    return Clamp01(step.peak * std::max({core, halo, rays}));
 }
 
 float Ring(float x, float y) {
@@ -193,6 +225,32 @@ int main(int argc, char** argv) {
         const float peak = 1.0f - 0.65f * t;
         const std::uint32_t seed = 101u + static_cast<std::uint32_t>(k) * 7u;
         place(8 + k, [=](float x, float y) { return Puff(x, y, size, t, seed, peak); }, plain);
+    }
+
+    // The burning star, white-hot bloom first and ember last; the bright steps
+    // alternate with dim ones and turn their rays, so the star twinkles.
+    constexpr float kEighth = kPi / 8.0f;
+    const StarStep burning[16] = {
+        {9.0f, 6.5f, 0.0f, 0.0f, 1.0f},          // 16 bloom
+        {7.0f, 5.5f, 14.0f, 0.0f, 1.0f},         // 17 bloom with rays
+        {0.0f, 5.0f, 14.5f, kEighth, 1.0f},      // 18
+        {0.0f, 4.0f, 0.0f, 0.0f, 0.55f},         // 19 dim
+        {0.0f, 4.8f, 13.5f, 2.0f * kEighth, 1.0f},
+        {0.0f, 4.5f, 7.0f, 0.0f, 0.85f},
+        {0.0f, 4.5f, 13.0f, 3.0f * kEighth, 1.0f},
+        {0.0f, 3.7f, 0.0f, 0.0f, 0.5f},          // 23 dim
+        {0.0f, 4.2f, 12.0f, 0.0f, 1.0f},
+        {0.0f, 4.0f, 6.0f, kEighth, 0.8f},
+        {0.0f, 4.0f, 11.0f, 2.0f * kEighth, 0.95f},
+        {0.0f, 3.3f, 0.0f, 0.0f, 0.45f},         // 27 dim
+        {0.0f, 3.7f, 9.0f, 3.0f * kEighth, 0.85f},
+        {0.0f, 3.3f, 4.5f, 0.0f, 0.65f},
+        {0.0f, 2.9f, 0.0f, 0.0f, 0.55f},         // 30 ember
+        {0.0f, 2.4f, 0.0f, 0.0f, 0.35f},         // 31 faint ember
+    };
+    for (int k = 0; k < 16; ++k) {
+        const StarStep step = burning[k];
+        place(16 + k, [=](float x, float y) { return BurningStar(x, y, step); }, plain);
     }
 
     const std::filesystem::path out = std::filesystem::path(argv[1]) / "particles.image";

@@ -50,11 +50,11 @@ bool AllGrey(const platform::DecodedPng& png, bool white) {
     return true;
 }
 
-TEST(ParticlesImageTest, HoldsSixteenShapedPatternsOf32By32) {
+TEST(ParticlesImageTest, HoldsThirtyTwoShapedPatternsOf32By32) {
     const platform::DecodedPng png = DecodeStaged("particles.image");
     ASSERT_FALSE(png.rgba.empty());
     EXPECT_EQ(png.patternSize, (IntSize{32, 32})) << "the pattern-size chunk";
-    EXPECT_EQ(png.size, (IntSize{256, 64}));
+    EXPECT_EQ(png.size, (IntSize{256, 128}));
     EXPECT_TRUE(AllGrey(png, false)) << "patterns are white or grey; the particle colour tints them";
 
     const int columns = png.size.width / 32;
