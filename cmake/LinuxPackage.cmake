@@ -52,6 +52,7 @@ foreach(size 48 128 256)
 endforeach()
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_VERBATIM_VARIABLES ON)  # the description holds quotes
 set(CPACK_PACKAGE_NAME quorvane)
 set(CPACK_PACKAGE_VENDOR "The Quorvane developers")
 set(CPACK_PACKAGE_CONTACT "Quorvane developers <quorvane@example.org>")
