@@ -97,7 +97,7 @@ struct Tile {
     }
 };
 
-// Light added to the picture where the tile is; colours may exceed 1 until saved.
+// Light added to the picture where the tile is (additively, as the show draws its glows), up to white.
 void AddLight(raster::Picture& picture, const std::vector<float>& tileCover, int x, int y, Rgb colour, float amount) {
     if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return;
     const float k = amount * tileCover[static_cast<std::size_t>(y * picture.Width() + x)];
