@@ -61,5 +61,16 @@ windows: deps windows-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS) -j $(JOBS)
 	cmake --build $(WINDOWS) --target windows-zip
 
+.PHONY: package dist
+
+# The Linux package, build/quorvane_<version>_amd64.deb (CPack; see cmake/LinuxPackage.cmake).
+package: build
+	cmake --build $(BUILD) --target package
+
+# The release set in dist/: the .deb, the Windows zip, the web zip where that
+# build exists, a 30-second video of the show and SHA256SUMS.
+dist: package windows
+	scripts/make-dist $(BUILD) $(WINDOWS) build-web
+
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(WINDOWS)

@@ -12,6 +12,7 @@ struct TRecordOptions {
     std::filesystem::path Frames;                      // when set: PNG frames and audio.wav go here instead
     std::int64_t Start = 0;                            // first tick written
     bool Help = false;
+    bool Version = false;
 };
 
 // Limits beyond which a request is taken as a mistake.
@@ -27,3 +28,6 @@ std::int64_t RecordFrameCount(double seconds);
 
 // The text of --help.
 std::string RecordUsage();
+
+// The line --version prints: the program's name and the project's version.
+std::string RecordVersion();

@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
         std::fputs(RecordUsage().c_str(), stdout);
         return 0;
     }
+    if (options.Version) {
+        std::printf("%s\n", RecordVersion().c_str());
+        return 0;
+    }
     std::signal(SIGINT, AskToStop);
     std::signal(SIGTERM, AskToStop);
 

@@ -32,12 +32,18 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// The show beside the test program, or the one QV_SHOW_PROGRAM names (the
+// package test points it at the installed show on the PATH).
+inline fs::path ShowProgram() {
+    const char* chosen = std::getenv("QV_SHOW_PROGRAM");
+    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : platform::ProgramFolder() / "quorvane";
+}
+
 // The show as a child process; killed if a test ends before it has exited.
 class ShowProcess {
 public:
-    // `program` defaults to the show beside the test program.
     ShowProcess(const std::vector<std::string>& extraEnvironment, const fs::path& stderrFile,
-                const fs::path& program = platform::ProgramFolder() / "quorvane") {
+                const fs::path& program = ShowProgram()) {
         std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
         for (const std::string& e : extraEnvironment) env.push_back(e);
         for (char** e = environ; *e != nullptr; ++e) {
@@ -202,7 +208,7 @@ inline Display* OpenDisplay() {
 struct DisplayTest : testing::Test {
     Display* display = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(platform::ProgramFolder() / "quorvane")) << "build the show first";
+        ASSERT_TRUE(fs::exists(ShowProgram())) << "build the show first";
         display = OpenDisplay();
         if (display == nullptr) GTEST_SKIP() << "no X display";
         XSetErrorHandler(IgnoreXError);

@@ -71,6 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"extra.mp4"}, "unexpected argument"},
                     BadCase{{"--output", "a.mp4", "--frames", "dir"}, "exclude each other"}));
 
+TEST(RecordOptions, VersionIsAskedForAnywhereOnTheLine) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool version;
+    } cases[] = {{{"--version"}, true}, {{"--seconds", "2", "--version"}, true}, {{"--seconds", "2"}, false}};
+    for (const auto& c : cases) {
+        TRecordOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseRecordOptions(c.arguments, options, error)) << error;
+        EXPECT_EQ(options.Version, c.version) << c.arguments.back();
+    }
+}
+
 TEST(RecordFrameCount, RoundsToWholeFrames) {
     EXPECT_EQ(RecordFrameCount(30.0), 1800);
     EXPECT_EQ(RecordFrameCount(0.5), 30);
@@ -79,7 +92,7 @@ TEST(RecordFrameCount, RoundsToWholeFrames) {
 
 TEST(RecordUsage, NamesEveryOption) {
     const std::string usage = RecordUsage();
-    for (const char* option : {"--seconds", "--output", "--frames", "--start", "--help"}) {
+    for (const char* option : {"--seconds", "--output", "--frames", "--start", "--version", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -105,6 +105,28 @@ TEST_F(RecordProgram, HelpListsTheOptions) {
     }
 }
 
+// The version is the project's; it is asked for by the release scripts and people.
+TEST_F(RecordProgram, VersionIsTheProjectVersion) {
+    const Outcome outcome = Run("--version");
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out, std::string("quorvane-record ") + QV_VERSION + "\n");
+    EXPECT_EQ(outcome.err, "");
+}
+
+// Started through a symbolic link in another folder, as the installed package
+// does from /usr/bin, the recorder still finds media.asdb beside its real file.
+TEST_F(RecordProgram, FindsItsMediaThroughASymbolicLink) {
+    const fs::path link = temp_ / "links" / "quorvane-record";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(program_, link);
+    ASSERT_FALSE(fs::exists(link.parent_path() / "media.asdb"));
+    program_ = link;
+    const fs::path frames = temp_ / "frames";
+    const Outcome outcome = Run("--seconds 0.1 --frames " + Quote(frames.string()));
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(Entries(frames).size(), 6u + 1u);  // six frames and audio.wav
+}
+
 // Two recordings of the same length give the same frames and the same audio;
 // a recording that starts later gives the same frames for the ticks it shares.
 TEST_F(RecordProgram, RecordingsAreRepeatable) {

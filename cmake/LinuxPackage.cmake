@@ -1,0 +1,81 @@
+# The Linux package: `make package` (CMake's `package` target) writes
+# quorvane_<version>_amd64.deb into the build folder through CPack's DEB
+# generator. Each program finds media.asdb beside its real file, so the
+# programs and the archive go together into /usr/lib/quorvane; /usr/bin holds
+# relative symbolic links to them. Only the show's three programs are
+# installed: no tests, benchmarks or media tools.
+set(QV_PACKAGE_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(QV_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-files)
+set(QV_PROGRAMS quorvane quorvane-record xpview)
+
+# The changelog's newest entry is the release being built.
+file(STRINGS ${QV_PACKAGE_DIR}/changelog newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^quorvane \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with '${newest}': give version ${PROJECT_VERSION} an entry first")
+endif()
+
+install(TARGETS ${QV_PROGRAMS} RUNTIME DESTINATION lib/quorvane)
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/media.asdb DESTINATION lib/quorvane)
+
+file(MAKE_DIRECTORY ${QV_PACKAGE_STAGE}/bin ${QV_PACKAGE_STAGE}/gzip)
+set(man_pages)
+foreach(program ${QV_PROGRAMS})
+  # install() copies a symbolic link as a link.
+  file(CREATE_LINK ../lib/quorvane/${program} ${QV_PACKAGE_STAGE}/bin/${program} SYMBOLIC)
+  install(FILES ${QV_PACKAGE_STAGE}/bin/${program} DESTINATION bin)
+  configure_file(${QV_PACKAGE_DIR}/${program}.1 ${QV_PACKAGE_STAGE}/${program}.1 @ONLY)
+  list(APPEND man_pages ${QV_PACKAGE_STAGE}/${program}.1)
+endforeach()
+
+# Debian keeps man pages and changelogs compressed, without name or time stamp in the gzip header.
+set(compressed)
+foreach(source ${man_pages} ${QV_PACKAGE_DIR}/changelog)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${QV_PACKAGE_STAGE}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${QV_PACKAGE_STAGE}/gzip/${name}
+    COMMAND gzip -9 -n -f ${QV_PACKAGE_STAGE}/gzip/${name}
+    COMMAND ${CMAKE_COMMAND} -E rename ${QV_PACKAGE_STAGE}/gzip/${name}.gz ${QV_PACKAGE_STAGE}/${name}.gz
+    DEPENDS ${source}
+    VERBATIM)
+  list(APPEND compressed ${QV_PACKAGE_STAGE}/${name}.gz)
+endforeach()
+add_custom_target(package-files ALL DEPENDS ${compressed})
+list(TRANSFORM man_pages APPEND .gz)
+install(FILES ${man_pages} DESTINATION share/man/man1)
+install(FILES ${QV_PACKAGE_STAGE}/changelog.gz ${QV_PACKAGE_DIR}/copyright DESTINATION share/doc/quorvane)
+
+install(FILES ${QV_PACKAGE_DIR}/quorvane.desktop DESTINATION share/applications)
+# The icon is drawn by media/tools/make_icon.
+foreach(size 48 128 256)
+  install(FILES ${QV_MEDIA_STAGE}/quorvane-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
+          RENAME quorvane.png)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_VERBATIM_VARIABLES ON)  # the description holds quotes
+set(CPACK_PACKAGE_NAME quorvane)
+set(CPACK_PACKAGE_VENDOR "The Quorvane developers")
+set(CPACK_PACKAGE_CONTACT "Quorvane developers <quorvane@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "birthday greeting show for Glimmerax")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Quorvane opens one window and, until it is closed, plays a tracker tune
+through a ten-band equaliser while it draws a drifting three-layer star
+field, a logo and fireworks made of particles, a spinning 3-D point model
+and a greeting that scrolls along the bottom: "Happy Birthday Glimmerax!".
+
+The package also holds quorvane-record, which writes the show to an MP4
+video or to PNG frames without a window or sound device, and xpview, a
+viewer for the show's particle documents.]=])
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Library dependencies as dpkg-shlibdeps finds them in the programs. OpenGL
+# and EGL are opened by libepoxy at run time, where dpkg-shlibdeps cannot see
+# them; ffmpeg makes the recorder's videos.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
