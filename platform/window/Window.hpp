@@ -27,7 +27,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Creates the window hidden, with an OpenGL 3.3 core drawable; false on failure.
-    bool Create(IntSize clientSize, const std::string& caption);
+    [[nodiscard]] bool Create(IntSize clientSize, const std::string& caption);
     bool Exists() const { return window_ != nullptr; }
     void Show();
     void Close();  // asks the loop to end, as the close button does

@@ -263,7 +263,7 @@ public:
         if (encoder_.Running()) encoder_.Kill();
         feeder_.reset();
         encoder_.Finish();
-        wav_.Close();
+        static_cast<void>(wav_.Close());  // the file is removed just below
         RemoveTemporaries();
         open_ = false;
     }
@@ -387,7 +387,7 @@ public:
 
     void Abandon() override {
         if (!open_) return;
-        wav_.Close();
+        static_cast<void>(wav_.Close());  // the file is removed just below
         RemoveQuietly(audio_);
         for (const fs::path& frame : frames_) RemoveQuietly(frame);
         frames_.clear();
