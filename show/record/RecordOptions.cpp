@@ -48,6 +48,10 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOption
             options.Help = true;
             continue;
         }
+        if (name == "--trace-startup") {
+            options.TraceStartup = true;
+            continue;
+        }
         const bool takesValue = name == "--seconds" || name == "--output" || name == "--frames" || name == "--start";
         if (!takesValue) {
             error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "' (see --help)"
@@ -119,5 +123,7 @@ std::string RecordUsage() {
            "                 instead of a video; DIR is created if its parent exists\n"
            "  --start N      first tick to write (default 0, the first frame); the show\n"
            "                 still plays from its start, unwritten\n"
+           "  --trace-startup  print on stderr how long each step of the start-up took,\n"
+           "                 up to the first frame written\n"
            "  -h, --help     show this text\n";
 }

@@ -12,6 +12,7 @@ struct TRecordOptions {
     std::filesystem::path Frames;                      // when set: PNG frames and audio.wav go here instead
     std::int64_t Start = 0;                            // first tick written
     bool Help = false;
+    bool TraceStartup = false;                         // print how long each start-up step took
 };
 
 // Limits beyond which a request is taken as a mistake.

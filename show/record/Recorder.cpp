@@ -16,6 +16,7 @@
 #include "platform/audio/WavFile.hpp"
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/system/ChildProcess.hpp"
+#include "platform/system/StartupTrace.hpp"
 #include "show/record/RecordSession.hpp"
 
 namespace fs = std::filesystem;
@@ -440,6 +441,7 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
     if (!sink->Begin(error)) return fail(error);
 
     TRecordSession session;
+    platform::TraceStartup("output opened");
     if (!session.Start()) return fail(session.Error());
     result.Surface = session.Surface();
 
@@ -459,6 +461,7 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
                 return fail("the device could not read a frame back");
             }
             if (!sink->AddFrame(std::move(rgba), frame, error)) return fail(error);
+            if (frame == options.Start) platform::TraceStartup("first frame written");
         }
         audio.clear();
         session.Advance(audio);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system/Console.hpp"
+#include "platform/system/StartupTrace.hpp"
 #include "show/record/RecordOptions.hpp"
 #include "show/record/Recorder.hpp"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         std::fputs(RecordUsage().c_str(), stdout);
         return 0;
     }
+    if (options.TraceStartup) platform::EnableStartupTrace("quorvane-record");
     std::signal(SIGINT, AskToStop);
     std::signal(SIGTERM, AskToStop);
 
