@@ -36,8 +36,8 @@ void TMusic::StartModule(platform::MediaArchive& archive) {
     if (ModuleStarted) return;
     {
         std::vector<std::uint8_t> stream;
-        archive.ReadRecord("song.mod", stream);
-        if (static_cast<std::int64_t>(stream.size()) > 0 && AudioSystem) {
+        const bool read = archive.ReadRecord("song.mod", stream);
+        if (read && static_cast<std::int64_t>(stream.size()) > 0 && AudioSystem) {
             // The engine copies the module, so the record's memory goes right after.
             AudioSystem->CreateStreamFromMemory(stream.data(), stream.size(), SongSound);
             AudioSystem->PlaySound(SongSound, SongChannel);

@@ -15,6 +15,7 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/graphics/RotatedImage.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/LogoBitmap.hpp"
@@ -86,23 +87,30 @@ void TForm1::FormCreate() {
     device_->SetVerticalSync(false);
     device_->SubscribeCreate([this](bool& success) { OnDeviceCreate(success); }, 0);
     // The only failure the start-up reports; the loop then ends without a frame.
-    if (!device_->Initialize()) {
+    const bool deviceReady = device_->Initialize();
+    platform::TraceStartup("device");
+    if (!deviceReady) {
         deviceFailed_ = true;
+        deviceError_ = device_->Error();
         showMessage_(DeviceFailureText);
         application_.Terminate();
         return;
     }
     const std::int32_t particlesImage = images_->AddImageFromArchive("particles.image", *archive_, true);
     const std::int32_t fontImage = images_->AddImageFromArchive("font1.image", *archive_, true);
+    platform::TraceStartup("particle and glyph images");
     FontIndex = fonts_->LoadFont("media.asdb | font1.xml", "font1.image");
+    platform::TraceStartup("font");
     // Every tick and frame uses these records: without them there is no show to run.
     missingMedia_ = FindMissingMedia(particlesImage, fontImage);
+    platform::TraceStartup("media checked");
     if (!missingMedia_.empty()) {
         ReportMissingMedia();
         application_.Terminate();
         return;
     }
     Music.OpenAudio(audioOutput_);
+    platform::TraceStartup("audio");
     // The bouncing emitter; with no drift speed it stays at the panel's centre.
     BounceX = 0;
     BounceOffset = 0;
@@ -126,6 +134,7 @@ void TForm1::FormCreate() {
     starField_->Layer3Alpha = 255;
     VectorAlpha = 0;
     ShotAngle = 1.0f;
+    platform::TraceStartup("show state and star field");
     ShowLogo();
     peaktimer.SetInterval(16);
     peaktimer.SetEnabled(true);
@@ -138,6 +147,7 @@ void TForm1::FormCreate() {
     timer.SetEnabled(true);
     // From here on the panel fills the client area; everything above saw its design size.
     FormResize();
+    platform::TraceStartup("form created");
 }
 
 void TForm1::OnDeviceCreate(bool& success) { success = true; }
@@ -152,6 +162,7 @@ void TForm1::FormResize() {
 void TForm1::TimerEvent() {
     ++framesDrawn_;
     device_->Render(0x00000000, render_, *canvas_);
+    if (framesDrawn_ == 1) platform::TraceStartup("first frame shown");
     application_.Timer().Process();
 }
 
@@ -304,6 +315,7 @@ std::unique_ptr<TXParticleSystem> TForm1::CreateSystem(const char* document) {
 
 void TForm1::ShowLogo() {
     Music.StartModule(*archive_);
+    platform::TraceStartup("music module");
     // The logo burns on the black pixels of its bitmap, drawn half as tall again.
     LogoSystem = CreateSystem("fire.xml");
     const std::unique_ptr<platform::Bitmap> bitmap = platform::Bitmap::FromBmp(LogoBitmapBytes());
@@ -311,12 +323,14 @@ void TForm1::ShowLogo() {
     LogoTop = (AnimPanel.ClientHeight() - bitmapHeight) / 2;
     LogoSystem->EmittersFromBitmap(bitmap.get(), 0);
     LogoSystem->ScaleEmitters(Point2{1.0f, 1.5f});
+    platform::TraceStartup("logo emitters");
     TitleSystem = CreateSystem("zintratitle1.xml");
     TitleSystem->StartAt(Point2{380.0f, 270.0f});
     // The main phase's systems wait until the timeline places and starts them.
     BounceSystem = CreateSystem("pc2.xml");
     RocketSystem = CreateSystem("highparticles1.xml");
     BurstSystem = CreateSystem("highparticles2.xml");
+    platform::TraceStartup("particle documents");
     // The model starts invisible.
     VectorEngine = std::make_unique<TVectorParticleEngine>(*device_, *canvas_, *images_, *archive_,
                                                            "vectorparticles.xml", AnimPanel);
@@ -329,12 +343,14 @@ void TForm1::ShowLogo() {
     VectorEngine->OffsetX = -50;
     VectorEngine->OffsetY = 25;
     VectorEngine->SetAlpha(VectorAlpha);
+    platform::TraceStartup("vector engine and model");
     // The picture starts off the left edge and travels until its centre is beyond the right one.
     images_->AddImageFromArchive("shot.image", *archive_, true);
     const platform::Image* shot = images_->FindImage("shot.image");
     const float w = shot != nullptr ? static_cast<float>(shot->PatternSize().width) : 0.0f;
     ShotX = -w;
     ShotEndX = w + static_cast<float>(ClientSize().width);
+    platform::TraceStartup("picture");
 }
 
 void TForm1::HideLogo() { LogoSystem.reset(); }

@@ -89,8 +89,10 @@ public:
     // Closes the window, which ends the application.
     void btnexitClick();
 
-    // True when FormCreate stopped because the device did not initialise.
+    // True when FormCreate stopped because the device did not initialise;
+    // DeviceError() then tells why, in one line (the message itself does not).
     bool DeviceFailed() const { return deviceFailed_; }
+    const std::string& DeviceError() const { return deviceError_; }
     // True when FormCreate stopped because records the show cannot do without are
     // missing; MissingMedia() names them.
     bool MediaMissing() const { return !missingMedia_.empty(); }
@@ -171,6 +173,7 @@ private:
     bool created_ = false;
     bool destroyed_ = false;
     bool deviceFailed_ = false;
+    std::string deviceError_;
     std::vector<std::string> missingMedia_;
     std::uint64_t framesDrawn_ = 0;
 };

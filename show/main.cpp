@@ -2,23 +2,43 @@
 // builds the whole show), show the window, run the loop until the window is
 // closed, then tear the form down. The program reads no command line and no
 // settings.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/Unit1.hpp"
 
 int main(int, char**) {
+    // A diagnostic on request, for whoever measures the start-up; the show itself
+    // behaves the same with or without it.
+    if (const char* trace = std::getenv("QUORVANE_TRACE_STARTUP"); trace != nullptr && std::strcmp(trace, "1") == 0) {
+        platform::EnableStartupTrace("quorvane");
+    }
+    platform::TraceStartup("main");
     // The frame timer exists before the form, disabled.
     platform::Application application;
     application.SetTitle("Quorvane");
+    platform::TraceStartup("events and timers");
 
     platform::Window window;
-    window.Create(TForm1::DesignClientSize, "");
+    // Without a window the device has nothing to draw into, and FormCreate reports it.
+    const bool windowMade = window.Create(TForm1::DesignClientSize, "");
+    platform::TraceStartup("window created");
     int status = 0;
     {
         TForm1 form(application, window);
         application.SetResizeHandler([&form] { form.FormResize(); });
         form.FormCreate();
+        // The message box keeps to its one sentence; the cause goes to the log.
+        if (form.DeviceFailed()) {
+            std::fprintf(stderr, "quorvane: %s\n",
+                         windowMade ? form.DeviceError().c_str() : "the window could not be created");
+        }
         window.Show();
+        platform::TraceStartup("window shown");
         application.Run();
         form.FormDestroy();
         application.SetResizeHandler(nullptr);

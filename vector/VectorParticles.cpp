@@ -251,7 +251,7 @@ bool TVectorParticleEngine::ReadModel(std::string_view name, platform::MediaArch
     if (ModelCount >= MaxModels) return false;  // the table is full: refuse, change nothing
 
     std::vector<std::uint8_t> bytes;
-    archive.ReadRecord(name, bytes);  // an unreadable record reads as empty text
+    if (!archive.ReadRecord(name, bytes)) bytes.clear();  // an unreadable record reads as empty text
     std::optional<TVectorParticleObject> model =
         ParseModelRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!model) return false;

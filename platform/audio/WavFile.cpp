@@ -7,10 +7,11 @@
 
 namespace platform {
 
-WavWriter::~WavWriter() { Close(); }
+// A writer dropped without Close has nobody to tell of a failure.
+WavWriter::~WavWriter() { static_cast<void>(Close()); }
 
 bool WavWriter::Open(const std::filesystem::path& file, int sampleRate, int channels) {
-    Close();
+    static_cast<void>(Close());  // a file left open before is given up
     error_.clear();
     SF_INFO info{};
     info.samplerate = sampleRate;

@@ -17,11 +17,11 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
 
     // Creates (or truncates) the file. False, with Error() telling why, on failure.
-    bool Open(const std::filesystem::path& file, int sampleRate, int channels);
+    [[nodiscard]] bool Open(const std::filesystem::path& file, int sampleRate, int channels);
     // `frames` frames of interleaved samples. False when not all could be written.
-    bool Write(const float* interleaved, std::size_t frames);
+    [[nodiscard]] bool Write(const float* interleaved, std::size_t frames);
     // Completes the header. False when the file could not be finished.
-    bool Close();
+    [[nodiscard]] bool Close();
     const std::string& Error() const { return error_; }
 
 private:

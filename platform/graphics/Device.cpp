@@ -10,12 +10,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Image.hpp"
+#include "platform/graphics/Mipmap.hpp"
+#include "platform/graphics/Shader.hpp"
+#include "platform/system/StartupTrace.hpp"
 #include "platform/window/Window.hpp"
 
 namespace platform {
@@ -84,38 +89,46 @@ bool HasWord(const char* list, const char* word) {
 }
 #endif
 
-GLuint CompileShader(GLenum kind, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
 }
 
-GLuint LinkProgram() {
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    GLuint program = 0;
-    if (vertex != 0 && fragment != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            glDeleteProgram(program);
-            program = 0;
-        }
+std::string FramebufferStatusText(GLenum status) {
+    const char* name = nullptr;
+    switch (status) {
+        case GL_FRAMEBUFFER_UNDEFINED: name = "GL_FRAMEBUFFER_UNDEFINED"; break;
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: name = "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT"; break;
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: name = "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT"; break;
+        case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER: name = "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER"; break;
+        case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER: name = "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER"; break;
+        case GL_FRAMEBUFFER_UNSUPPORTED: name = "GL_FRAMEBUFFER_UNSUPPORTED"; break;
+        case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: name = "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE"; break;
+        default: break;
     }
-    if (vertex != 0) glDeleteShader(vertex);
-    if (fragment != 0) glDeleteShader(fragment);
-    return program;
+    return name != nullptr ? std::string(name) : Hex(status);
+}
+
+std::string GlErrorText(GLenum error) {
+    switch (error) {
+        case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+        default: return Hex(error);
+    }
+}
+
+// "3.0 Mesa 22.3.6 (llvmpipe ...)" of the current context.
+std::string ContextVersionText() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string text = version != nullptr ? version : "unknown";
+    if (!epoxy_is_desktop_gl()) text = "OpenGL ES " + text;
+    if (renderer != nullptr) text += std::string(" (") + renderer + ")";
+    return text;
 }
 
 #ifdef QV_OFFSCREEN_EGL
@@ -127,25 +140,59 @@ struct SharedEglDisplay {
 };
 SharedEglDisplay g_egl;
 
-EGLDisplay AcquireEglDisplay() {
+// The name of the last EGL error on this thread, such as "EGL_BAD_MATCH".
+std::string EglErrorText() {
+    const EGLint code = eglGetError();
+    switch (code) {
+        case EGL_SUCCESS: return "no EGL error";
+        case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
+        case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
+        case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
+        case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
+        case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
+        case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
+        case EGL_BAD_CURRENT_SURFACE: return "EGL_BAD_CURRENT_SURFACE";
+        case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
+        case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
+        case EGL_BAD_NATIVE_PIXMAP: return "EGL_BAD_NATIVE_PIXMAP";
+        case EGL_BAD_NATIVE_WINDOW: return "EGL_BAD_NATIVE_WINDOW";
+        case EGL_BAD_PARAMETER: return "EGL_BAD_PARAMETER";
+        case EGL_BAD_SURFACE: return "EGL_BAD_SURFACE";
+        case EGL_CONTEXT_LOST: return "EGL_CONTEXT_LOST";
+        default: return Hex(static_cast<unsigned>(code));
+    }
+}
+
+EGLDisplay AcquireEglDisplay(std::string& error) {
     if (g_egl.users == 0) {
-        if (!epoxy_has_egl()) return EGL_NO_DISPLAY;
+        if (!epoxy_has_egl()) {
+            error = "no EGL library for offscreen rendering";
+            return EGL_NO_DISPLAY;
+        }
         const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         EGLDisplay display = EGL_NO_DISPLAY;
+        std::string tried;
         // Surfaceless first: it needs no display server at all.
         if (HasWord(client, "EGL_MESA_platform_surfaceless") && HasWord(client, "EGL_EXT_platform_base")) {
             display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
             if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
+                tried = "surfaceless EGL display: " + EglErrorText() + "; ";
                 display = EGL_NO_DISPLAY;
             }
         }
         if (display == EGL_NO_DISPLAY) {
             display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
             if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
+                tried += "default EGL display: " + EglErrorText();
                 display = EGL_NO_DISPLAY;
+            } else if (display == EGL_NO_DISPLAY) {
+                tried += "no default EGL display";
             }
         }
-        if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
+        if (display == EGL_NO_DISPLAY) {
+            error = "no EGL display could be initialised (" + tried + ")";
+            return EGL_NO_DISPLAY;
+        }
         g_egl.display = display;
     }
     ++g_egl.users;
@@ -171,11 +218,16 @@ struct Device::Gl {
     Gl(const Gl&) = delete;
     Gl& operator=(const Gl&) = delete;
 
-    bool CreateWindowContext(Window& window, bool verticalSync);
-    bool CreateOffscreenContext();
-    bool CreateResources(IntSize size);
-    bool MakeCurrent();
+    // Each false leaves the reason in `error`.
+    [[nodiscard]] bool CreateWindowContext(Window& window, bool verticalSync);
+    [[nodiscard]] bool CreateOffscreenContext();
+    [[nodiscard]] bool CreateResources(IntSize size);
+    [[nodiscard]] bool MakeCurrent();
     void Release();
+    [[nodiscard]] bool Fail(std::string text) {
+        error = std::move(text);
+        return false;
+    }
 
     GLuint TextureFor(const Image& image);
     void Submit(const SpriteBatch& batch);
@@ -193,6 +245,7 @@ struct Device::Gl {
 #endif
     bool hasContext = false;
     bool ready = false;
+    std::string error;
 
     IntSize size{1, 1};
     GLuint framebuffer = 0;
@@ -215,15 +268,31 @@ struct Device::Gl {
 
 bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
     sdlWindow = window.Handle();
-    if (sdlWindow == nullptr) return false;
+    if (sdlWindow == nullptr) return Fail("the window does not exist");
     // SDL reads these when it makes the context, not when it made the window.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const auto askForCore = [](bool core) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, core ? 3 : 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, core ? 3 : 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, core ? SDL_GL_CONTEXT_PROFILE_CORE : 0);
+    };
+    askForCore(true);
     sdlContext = SDL_GL_CreateContext(sdlWindow);
-    if (sdlContext == nullptr) return false;
+    if (sdlContext == nullptr) {
+        const std::string refusal = SDL_GetError();
+        // A context of the driver's own choosing tells which version it does offer.
+        askForCore(false);
+        std::string offered = "no OpenGL context at all";
+        if (SDL_GLContext probe = SDL_GL_CreateContext(sdlWindow)) {
+            if (SDL_GL_MakeCurrent(sdlWindow, probe) == 0) offered = "OpenGL " + ContextVersionText();
+            SDL_GL_MakeCurrent(sdlWindow, nullptr);
+            SDL_GL_DeleteContext(probe);
+            current = nullptr;
+        }
+        askForCore(true);
+        return Fail("OpenGL 3.3 core needed, the window offers " + offered + " (" + refusal + ")");
+    }
     hasContext = true;
-    if (!MakeCurrent()) return false;
+    if (!MakeCurrent()) return Fail(std::string("the window's OpenGL context cannot be made current: ") + SDL_GetError());
     // Without vertical sync frames go out as fast as they are drawn; a driver that
     // refuses the interval keeps its own, which changes only the pace.
     SDL_GL_SetSwapInterval(verticalSync ? 1 : 0);
@@ -232,9 +301,10 @@ bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
 
 bool Device::Gl::CreateOffscreenContext() {
 #ifdef QV_OFFSCREEN_EGL
-    eglDisplay = AcquireEglDisplay();
-    if (eglDisplay == EGL_NO_DISPLAY) return false;
-    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return false;
+    std::string displayError;
+    eglDisplay = AcquireEglDisplay(displayError);
+    if (eglDisplay == EGL_NO_DISPLAY) return Fail(displayError);
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return Fail("EGL offers no desktop OpenGL: " + EglErrorText());
 
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                                        EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
@@ -247,25 +317,42 @@ bool Device::Gl::CreateOffscreenContext() {
     }
     const char* extensions = eglQueryString(eglDisplay, EGL_EXTENSIONS);
     const bool surfaceless = HasWord(extensions, "EGL_KHR_surfaceless_context");
-    if (config == nullptr && !(surfaceless && HasWord(extensions, "EGL_KHR_no_config_context"))) return false;
-
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
-    eglContext = eglCreateContext(eglDisplay, config != nullptr ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                  contextAttributes);
-    if (eglContext == EGL_NO_CONTEXT) return false;
-    hasContext = true;
+    if (config == nullptr && !(surfaceless && HasWord(extensions, "EGL_KHR_no_config_context"))) {
+        return Fail("EGL has no 8-bit RGBA configuration for OpenGL and no config-less contexts");
+    }
     // The back buffer is a framebuffer object, so the context needs a surface
     // only where EGL cannot do without one.
     if (!surfaceless) {
         const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         eglSurface = eglCreatePbufferSurface(eglDisplay, config, pbufferAttributes);
-        if (eglSurface == EGL_NO_SURFACE) return false;
+        if (eglSurface == EGL_NO_SURFACE) return Fail("EGL gives no pbuffer surface: " + EglErrorText());
     }
-    return MakeCurrent();
+    const EGLConfig contextConfig = config != nullptr ? config : EGL_NO_CONFIG_KHR;
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_NONE};
+    eglContext = eglCreateContext(eglDisplay, contextConfig, EGL_NO_CONTEXT, contextAttributes);
+    if (eglContext == EGL_NO_CONTEXT) {
+        const std::string refusal = EglErrorText();
+        // A context of the driver's own choosing tells which version it does offer.
+        std::string offered = "no OpenGL context at all";
+        const EGLint defaultAttributes[] = {EGL_NONE};
+        const EGLContext probe = eglCreateContext(eglDisplay, contextConfig, EGL_NO_CONTEXT, defaultAttributes);
+        if (probe != EGL_NO_CONTEXT) {
+            if (eglMakeCurrent(eglDisplay, eglSurface, eglSurface, probe) == EGL_TRUE) {
+                offered = "OpenGL " + ContextVersionText();
+            }
+            eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(eglDisplay, probe);
+            current = nullptr;
+        }
+        return Fail("OpenGL 3.3 core needed, EGL offers " + offered + " (" + refusal + ")");
+    }
+    hasContext = true;
+    if (!MakeCurrent()) return Fail("the offscreen OpenGL context cannot be made current: " + EglErrorText());
+    return true;
 #else
-    return false;
+    return Fail("offscreen rendering is not built on this system");
 #endif
 }
 
@@ -286,8 +373,10 @@ bool Device::Gl::MakeCurrent() {
 }
 
 bool Device::Gl::CreateResources(IntSize backBufferSize) {
-    if (!MakeCurrent()) return false;
-    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) return false;
+    if (!MakeCurrent()) return Fail("the OpenGL context cannot be made current");
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+        return Fail("OpenGL 3.3 core needed, found OpenGL " + ContextVersionText());
+    }
     size = backBufferSize;
 
     glGenTextures(1, &colourTexture);
@@ -298,9 +387,12 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER); status != GL_FRAMEBUFFER_COMPLETE) {
+        return Fail("the back buffer of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                    " is not complete: " + FramebufferStatusText(status));
+    }
 
-    program = LinkProgram();
+    program = LinkProgram(kVertexShader, kFragmentShader, error);
     if (program == 0) return false;
     glUseProgram(program);
     pixelToClip = glGetUniformLocation(program, "pixelToClip");
@@ -339,7 +431,10 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
     glPointSize(1.0f);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    return glGetError() == GL_NO_ERROR;
+    if (const GLenum failure = glGetError(); failure != GL_NO_ERROR) {
+        return Fail("OpenGL error " + GlErrorText(failure) + " while setting up the back buffer and buffers");
+    }
+    return true;
 }
 
 void Device::Gl::Release() {
@@ -406,7 +501,16 @@ GLuint Device::Gl::TextureFor(const Image& image) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (image.Mipmap()) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // Every level down to 1 × 1, filtered on the CPU (see Mipmap.hpp).
+        std::vector<std::uint8_t> level;
+        IntSize levelSize = imageSize;
+        for (GLint n = 1; levelSize.width > 1 || levelSize.height > 1; ++n) {
+            IntSize smaller;
+            level = HalveImage(n == 1 ? std::span<const std::uint8_t>(image.Pixels()) : level, levelSize, smaller);
+            levelSize = smaller;
+            glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, levelSize.width, levelSize.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         level.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -499,9 +603,14 @@ void Device::SubscribeCreate(CreateHandler handler, int priority) {
 
 bool Device::Initialize() {
     Finalize();
+    error_.clear();
     auto gl = std::make_unique<Gl>();
     const bool made = window_ != nullptr ? gl->CreateWindowContext(*window_, verticalSync_) : gl->CreateOffscreenContext();
-    if (!made || !gl->CreateResources(IntSize{width_, height_})) return false;  // gl's destructor releases the rest
+    TraceStartup("OpenGL context");
+    if (!made || !gl->CreateResources(IntSize{width_, height_})) {
+        error_ = gl->error;
+        return false;  // gl's destructor releases the rest
+    }
     gl_ = std::move(gl);
 
     // Lower priorities first; equal priorities in the order they subscribed.
@@ -514,6 +623,8 @@ bool Device::Initialize() {
     }
     if (!success) {
         Finalize();
+        error_ = handlers.empty() ? "nothing answered the device's creation event"
+                                  : "the device's creation event reported failure";
         return false;
     }
     gl_->ready = true;

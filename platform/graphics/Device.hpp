@@ -49,8 +49,13 @@ public:
     // Creates the GL context (on the window, or offscreen when no window is set),
     // the back buffer of the device size, shaders and buffers, then raises the
     // creation event. True, and ready, only when all of that worked and a
-    // subscriber reported success; otherwise everything is released again.
-    bool Initialize();
+    // subscriber reported success; otherwise everything is released again and
+    // Error() tells why.
+    [[nodiscard]] bool Initialize();
+    // Why the last Initialize failed, in one line: the OpenGL version needed and
+    // found, a shader's compiler log, a framebuffer status, an EGL error. Empty
+    // after a success.
+    const std::string& Error() const { return error_; }
     bool Ready() const;
     // Releases textures, buffers and the context; the device is not ready after it.
     void Finalize();
@@ -80,6 +85,7 @@ private:
     bool windowed_ = true;
     bool verticalSync_ = true;
     std::vector<std::pair<int, CreateHandler>> createHandlers_;
+    std::string error_;
 };
 
 }  // namespace platform

@@ -39,6 +39,6 @@ private:
 
 // Splits "<archive> | <record>" at the first bar, trimming spaces and tabs from
 // both parts; false when there is no bar or either part is empty.
-bool SplitArchivePath(std::string_view path, std::string_view& archive, std::string_view& record);
+[[nodiscard]] bool SplitArchivePath(std::string_view path, std::string_view& archive, std::string_view& record);
 
 }  // namespace platform

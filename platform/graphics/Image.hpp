@@ -29,7 +29,7 @@ public:
     std::int32_t PatternCount() const { return columns_ * rows_; }
     bool Mipmap() const { return mipmap_; }
     // Pattern n's texture rectangle; false when n is outside the image.
-    bool PatternRect(std::int32_t n, TexRect& out) const;
+    [[nodiscard]] bool PatternRect(std::int32_t n, TexRect& out) const;
 
     const std::vector<std::uint8_t>& Pixels() const { return rgba_; }
     // Distinct for every image made in this process; the device keys textures on it.

@@ -17,12 +17,12 @@ struct DecodedPng {
 };
 
 // False for anything that is not a complete, valid PNG (nothing is thrown).
-bool DecodePng(std::span<const std::uint8_t> bytes, DecodedPng& out);
+[[nodiscard]] bool DecodePng(std::span<const std::uint8_t> bytes, DecodedPng& out);
 
 // Writes 8-bit RGBA; a non-zero pattern size adds the `pattern-size` chunk.
-bool EncodePng(const std::filesystem::path& file, IntSize size, std::span<const std::uint8_t> rgba,
+[[nodiscard]] bool EncodePng(const std::filesystem::path& file, IntSize size, std::span<const std::uint8_t> rgba,
                IntSize patternSize = {});
-bool EncodePng(std::vector<std::uint8_t>& out, IntSize size, std::span<const std::uint8_t> rgba,
+[[nodiscard]] bool EncodePng(std::vector<std::uint8_t>& out, IntSize size, std::span<const std::uint8_t> rgba,
                IntSize patternSize = {});
 
 }  // namespace platform

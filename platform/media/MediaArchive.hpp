@@ -25,11 +25,11 @@ public:
     const std::filesystem::path& FileName() const { return fileName_; }
 
     // Reads the record index on first use; false when the file cannot be used.
-    bool EnsureOpen();
+    [[nodiscard]] bool EnsureOpen();
     // Index of the record, or -1.
     std::int32_t FindRecord(std::string_view name);
     // The record's whole content into `out`; on failure `out` is empty.
-    bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out);
+    [[nodiscard]] bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out);
     std::vector<std::string> RecordNames();
 
 private:

@@ -27,14 +27,14 @@ public:
     // Starts `program` with `arguments` (not including the program name). The
     // child's output and error go to `log` (created or truncated). False, with
     // Error() telling why, when it could not be started.
-    bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+    [[nodiscard]] bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                const std::filesystem::path& log);
     bool Running() const;
 
     // Writes all of `bytes` to the child's input. False when the child has
     // closed its input or ended (a write to a pipe nobody reads does not end
     // this process).
-    bool Write(const void* bytes, std::size_t count);
+    [[nodiscard]] bool Write(const void* bytes, std::size_t count);
 
     // Closes the child's input and waits for it. The exit code, or -1 when it
     // was ended by a signal or could not be waited for (Error() tells).

@@ -52,6 +52,10 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOption
             options.Version = true;
             continue;
         }
+        if (name == "--trace-startup") {
+            options.TraceStartup = true;
+            continue;
+        }
         const bool takesValue = name == "--seconds" || name == "--output" || name == "--frames" || name == "--start";
         if (!takesValue) {
             error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "' (see --help)"
@@ -124,6 +128,8 @@ std::string RecordUsage() {
            "  --start N      first tick to write (default 0, the first frame); the show\n"
            "                 still plays from its start, unwritten\n"
            "  --version      show the version\n"
+           "  --trace-startup  print on stderr how long each step of the start-up took,\n"
+           "                 up to the first frame written\n"
            "  -h, --help     show this text\n";
 }
 

@@ -13,6 +13,7 @@ struct TRecordOptions {
     std::int64_t Start = 0;                            // first tick written
     bool Help = false;
     bool Version = false;
+    bool TraceStartup = false;                         // print how long each start-up step took
 };
 
 // Limits beyond which a request is taken as a mistake.

@@ -67,18 +67,22 @@ bool TRecordSession::Start() {
         Stop();
         return false;
     }
+    // The one line names the failure as the show does, then why each surface failed.
+    error_ = std::string(TForm1::DeviceFailureText) + " Offscreen: " + form_->DeviceError();
     Stop();
     // Where OpenGL works only on a display, a hidden window serves.
     window_ = std::make_unique<platform::Window>();
     if (!window_->Create(TForm1::DesignClientSize, "")) {
         Stop();
-        error_ = "no OpenGL 3.3 context: neither offscreen (EGL) nor on a display";
+        error_ += "; no display for a hidden window either.";
         return false;
     }
+    const std::string offscreenError = error_;
     if (TryStart(window_.get())) {
         surface_ = "hidden window, " + form_->Device()->RendererName();
         return true;
     }
+    if (form_->DeviceFailed()) error_ = offscreenError + "; on a hidden window: " + form_->DeviceError();
     Stop();
     return false;
 }

@@ -53,7 +53,7 @@ public:
     // Resets the show's random generators and runs FormCreate on an offscreen
     // device; where none can be made, on a hidden window. False, with Error()
     // telling why in one line, when neither works or media are missing.
-    bool Start();
+    [[nodiscard]] bool Start();
     const std::string& Error() const { return error_; }
     // "offscreen" or "hidden window", and the GL renderer.
     const std::string& Surface() const { return surface_; }

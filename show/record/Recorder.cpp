@@ -16,6 +16,7 @@
 #include "platform/audio/WavFile.hpp"
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/system/ChildProcess.hpp"
+#include "platform/system/StartupTrace.hpp"
 #include "show/record/RecordSession.hpp"
 
 namespace fs = std::filesystem;
@@ -263,7 +264,7 @@ public:
         if (encoder_.Running()) encoder_.Kill();
         feeder_.reset();
         encoder_.Finish();
-        wav_.Close();
+        static_cast<void>(wav_.Close());  // the file is removed just below
         RemoveTemporaries();
         open_ = false;
     }
@@ -387,7 +388,7 @@ public:
 
     void Abandon() override {
         if (!open_) return;
-        wav_.Close();
+        static_cast<void>(wav_.Close());  // the file is removed just below
         RemoveQuietly(audio_);
         for (const fs::path& frame : frames_) RemoveQuietly(frame);
         frames_.clear();
@@ -440,6 +441,7 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
     if (!sink->Begin(error)) return fail(error);
 
     TRecordSession session;
+    platform::TraceStartup("output opened");
     if (!session.Start()) return fail(session.Error());
     result.Surface = session.Surface();
 
@@ -459,6 +461,7 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
                 return fail("the device could not read a frame back");
             }
             if (!sink->AddFrame(std::move(rgba), frame, error)) return fail(error);
+            if (frame == options.Start) platform::TraceStartup("first frame written");
         }
         audio.clear();
         session.Advance(audio);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system/Console.hpp"
+#include "platform/system/StartupTrace.hpp"
 #include "show/record/RecordOptions.hpp"
 #include "show/record/Recorder.hpp"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", RecordVersion().c_str());
         return 0;
     }
+    if (options.TraceStartup) platform::EnableStartupTrace("quorvane-record");
     std::signal(SIGINT, AskToStop);
     std::signal(SIGTERM, AskToStop);
 

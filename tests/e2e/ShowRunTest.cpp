@@ -36,7 +36,7 @@ TEST_F(DisplayFixture, ShowOpensItsWindowDrawsMovingStarsAndClosesCleanly) {
     const std::vector<std::uint8_t> second = Grab(display, window, 810, 610);
     ASSERT_EQ(first.size(), 810u * 610u * 4u);
     ASSERT_EQ(second.size(), first.size());
-    platform::EncodePng(platform::ProgramFolder() / "e2e-show.png", IntSize{810, 610}, first);
+    EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-show.png", IntSize{810, 610}, first));
 
     std::set<int> greys;
     int lit = 0;
@@ -76,6 +76,14 @@ TEST_F(DisplayFixture, DeviceThatCannotStartIsReportedOnceAndEndsTheShowAsAFailu
     const std::size_t at = text.find(message);
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.find(message, at + 1), std::string::npos) << "reported more than once:\n" << text;
+    // The box keeps to its sentence; the next line on stderr gives the cause, with
+    // the version needed and the version the driver offers.
+    const std::size_t next = text.find('\n', at);
+    ASSERT_NE(next, std::string::npos) << text;
+    const std::string cause = text.substr(next + 1, text.find('\n', next + 1) - next - 1);
+    EXPECT_EQ(cause.rfind("quorvane: ", 0), 0u) << text;
+    EXPECT_NE(cause.find("OpenGL 3.3 core needed"), std::string::npos) << text;
+    EXPECT_NE(cause.find("OpenGL 3.0"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST_F(ShowScenes, LogoBurnsFirstThenTheModelSpinsAmongFireworksWhileTheGreeting
     const std::vector<std::uint8_t> late = Grab(display, *window, kWidth, kHeight);
     ASSERT_EQ(early.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
     ASSERT_EQ(late.size(), early.size());
-    platform::EncodePng(platform::ProgramFolder() / "e2e-show-2s.png", IntSize{kWidth, kHeight}, early);
-    platform::EncodePng(platform::ProgramFolder() / "e2e-show-12s.png", IntSize{kWidth, kHeight}, late);
+    EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-show-2s.png", IntSize{kWidth, kHeight}, early));
+    EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-show-12s.png", IntSize{kWidth, kHeight}, late));
 
     // The logo's emitters span x 22..697, y 270..379 of the frame, stretched to the window.
     // Fire-coloured pixels must reach from near its left end to near its right end.

@@ -10,6 +10,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
 #include "platform/graphics/Image.hpp"
+#include "platform/graphics/Shader.hpp"
 
 using platform::Canvas;
 using platform::Device;
@@ -244,6 +245,8 @@ TEST(DeviceCreation, WithoutASubscriberReportingSuccessTheDeviceIsNotReady) {
         int calls = 0;
         if (withSubscriber) device.SubscribeCreate([&](bool&) { ++calls; }, 0);
         EXPECT_FALSE(device.Initialize());
+        EXPECT_EQ(device.Error(), withSubscriber ? "the device's creation event reported failure"
+                                                 : "nothing answered the device's creation event");
         EXPECT_EQ(calls, withSubscriber ? 1 : 0);
         EXPECT_FALSE(device.Ready());
         EXPECT_TRUE(device.ReadBackBuffer().empty());
@@ -266,6 +269,39 @@ TEST(DeviceCreation, FinalizeEndsReadiness) {
     EXPECT_TRUE(device.ReadBackBuffer().empty());
     ASSERT_TRUE(device.Initialize());  // a device can start again
     EXPECT_EQ(device.ReadBackBuffer().size(), 4u);
+    EXPECT_EQ(device.Error(), "");
+}
+
+// The program the device draws with, built from sources of our choosing; the
+// fixture's device keeps a context current.
+TEST_F(DeviceFixture, ShaderThatDoesNotBuildNamesItsStageAndGivesTheDriversLog) {
+    const char* vertex = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const char* fragment = "#version 330 core\nout vec4 result;\nvoid main() { result = vec4(1.0); }\n";
+    const char* broken = "#version 330 core\nout vec4 result;\nvoid main() { result = undeclaredColour; }\n";
+    struct Case {
+        const char* vertexSource;
+        const char* fragmentSource;
+        const char* errorStart;  // empty: builds
+    };
+    const Case cases[] = {
+        {vertex, fragment, ""},
+        {broken, fragment, "the vertex shader does not compile: "},
+        {vertex, broken, "the fragment shader does not compile: "},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const GLuint program = platform::LinkProgram(c.vertexSource, c.fragmentSource, error);
+        if (*c.errorStart == '\0') {
+            EXPECT_NE(program, 0u) << error;
+            glDeleteProgram(program);
+            continue;
+        }
+        EXPECT_EQ(program, 0u);
+        EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;
+        // The compiler's own words name what is wrong, on one line.
+        EXPECT_NE(error.find("undeclaredColour"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -90,9 +90,21 @@ TEST(RecordFrameCount, RoundsToWholeFrames) {
     EXPECT_EQ(RecordFrameCount(0.01), 1);  // 0.6 frames
 }
 
+TEST(RecordOptions, StartUpTraceIsOffUnlessAskedFor) {
+    for (const bool asked : {false, true}) {
+        TRecordOptions options;
+        std::string error;
+        const std::vector<std::string> arguments =
+            asked ? std::vector<std::string>{"--seconds", "1", "--trace-startup"} : std::vector<std::string>{"--seconds", "1"};
+        ASSERT_TRUE(ParseRecordOptions(arguments, options, error)) << error;
+        EXPECT_EQ(options.TraceStartup, asked);
+        EXPECT_EQ(options.Seconds, 1.0);
+    }
+}
+
 TEST(RecordUsage, NamesEveryOption) {
     const std::string usage = RecordUsage();
-    for (const char* option : {"--seconds", "--output", "--frames", "--start", "--version", "--help"}) {
+    for (const char* option : {"--seconds", "--output", "--frames", "--start", "--version", "--trace-startup", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -242,6 +242,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"UnknownOption", "--fps 30", "", "unknown option"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
+// A driver without OpenGL 3.3: the one line says so as the show does, then why
+// each surface failed, with the versions needed and offered.
+TEST_F(RecordProgram, DeviceThatCannotStartIsExplainedInItsOneLine) {
+    const Outcome outcome = Run("--seconds 1 --output " + Quote((temp_ / "show.mp4").string()),
+                                "MESA_GL_VERSION_OVERRIDE=3.0");
+    EXPECT_EQ(outcome.code, 1);
+    ASSERT_FALSE(outcome.err.empty());
+    const std::string line = outcome.err.substr(outcome.err.rfind('\n', outcome.err.size() - 2) + 1);
+    EXPECT_EQ(line.rfind("quorvane-record: Failed to initialize Asphyre device. ", 0), 0u) << outcome.err;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << outcome.err;
+    EXPECT_NE(line.find("OpenGL 3.3 core needed"), std::string::npos) << outcome.err;
+    EXPECT_NE(line.find("offers OpenGL 3.0"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(temp_ / "show.mp4"));
+}
+
 // A folder nobody may write to, and a disk that fills up while recording.
 TEST_F(RecordProgram, UnwritableFolderAndFullDiskLeaveNothingBehind) {
     fs::path readOnly = Mount("read-only", "ro,size=1m");

@@ -43,6 +43,7 @@ TEST(FormDeviceFailure, ReportsOnceEndsTheLoopAndDrawsNothing) {
 
         EXPECT_EQ(messages, std::vector<std::string>{"Failed to initialize Asphyre device."});
         EXPECT_TRUE(form.DeviceFailed());
+        EXPECT_EQ(form.DeviceError(), "the window does not exist");
         EXPECT_TRUE(app.Terminated());
         EXPECT_FALSE(app.Timer().Enabled());
         EXPECT_FALSE(form.peaktimer.Enabled());
