@@ -53,7 +53,7 @@ TEST(ReferenceImages, FramesMatchTheKeptImages) {
         if (static_cast<double>(differing) > kFrameToleranceShare * static_cast<double>(pixels)) {
             // Keep what was drawn beside the test program, to look at.
             const fs::path actual = platform::ProgramFolder() / ("reference-actual-" + ReferenceFileName(ticks[i]));
-            platform::EncodePng(actual, ReferenceFrameSize, frames[i]);
+            EXPECT_TRUE(platform::EncodePng(actual, ReferenceFrameSize, frames[i])) << actual;
             ADD_FAILURE() << differing << " of " << pixels << " pixels differ by more than " << kFrameToleranceLevels
                           << " levels from " << file << "; the frame drawn is in " << actual
                           << " (make reference-images rewrites the references when the change is meant)";

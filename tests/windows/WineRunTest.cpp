@@ -389,7 +389,7 @@ TEST_F(WineFixture, ShowRunsItsWindowDrawsStarsAndTheBurningLogoAndClosesCleanly
     std::this_thread::sleep_until(shownAt + 3s);
     const std::vector<std::uint8_t> frame = GrabScreenArea(display, window, kClientWidth, kClientHeight);
     ASSERT_EQ(frame.size(), std::size_t(kClientWidth) * kClientHeight * 4);
-    platform::EncodePng(platform::ProgramFolder() / "e2e-wine.png", IntSize{kClientWidth, kClientHeight}, frame);
+    EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-wine.png", IntSize{kClientWidth, kClientHeight}, frame));
 
     const FrameCensus census = Count(frame);
     EXPECT_GE(census.stars, 200) << "too few stars";

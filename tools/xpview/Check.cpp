@@ -93,7 +93,11 @@ int RunCheck(std::span<const std::filesystem::path> files, const CheckOptions& o
             for (const std::string& record : archive.RecordNames()) {
                 if (!EndsWith(record, ".xml") && !EndsWith(record, ".v3d")) continue;
                 std::vector<std::uint8_t> bytes;
-                archive.ReadRecord(record, bytes);
+                if (!archive.ReadRecord(record, bytes)) {
+                    std::fprintf(stderr, "xpview: cannot read %s from the archive %s\n", record.c_str(), name.c_str());
+                    unreadable = true;
+                    continue;
+                }
                 if (EndsWith(record, ".xml")) {
                     const std::unique_ptr<platform::XmlNode> root = platform::ParseXml(bytes);
                     if (root != nullptr && root->Name() == "font") continue;
