@@ -171,7 +171,7 @@ TEST_F(MediaArchiveTest, DeclaredSizesAreNotTrusted) {
         {"honest", 5, ""},
         {"1 GB declared", 1000000000u, "larger than the 64 MiB one record may have (it declares 1000000000 bytes)"},
         {"2 GiB declared", 0x80000000u, "larger than the 64 MiB one record may have"},
-        {"4 GiB declared", 0xFFFFFFFFu, "larger than the 64 MiB one record may have"},
+        {"4 GiB - 2 declared", 0xFFFFFFFEu, "larger than the 64 MiB one record may have"},  // all ones means ZIP64
         {"just past the limit", (64u << 20) + 1, "larger than the 64 MiB one record may have"},
         {"48 MiB declared, 5 bytes held", 48u << 20, "ends after 5 of the 50331648 bytes it declares"},
         {"fewer declared than held", 3, "holds more than the 3 bytes it declares"},

@@ -35,6 +35,13 @@ std::size_t LargestBlock(Work&& work) {
 
 }  // namespace allocation_probe
 
+// These are the program's matched pair: what the new below gets from malloc, the
+// deletes give back with free, which GCC, seeing the replaced operators, takes
+// for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     allocation_probe::Note(size);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -45,3 +52,6 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
