@@ -101,7 +101,7 @@ TEST_F(FontTest, GlyphMetricsThatOverflowTheirSumsAreRefused) {
         {"yoffset", "99999999999"},  // past 32 bits: once read as the largest int
         {"yoffset", "2147483647"},
         {"yoffset", "0x7FFFFFFF"},
-        {"yoffset", "2147483000"},
+        {"yoffset", "2147483640"},  // in 32 bits, its sum with the height is not
         {"height", "2147483647"},
         {"height", "4294967295"},
     };
