@@ -177,6 +177,7 @@ TEST_F(MediaArchiveTest, DeclaredSizesAreNotTrusted) {
         {"fewer declared than held", 3, "holds more than the 3 bytes it declares"},
         {"nothing declared, 5 held", 0, "holds more than the 0 bytes it declares"},
     };
+    ASSERT_TRUE(allocation_probe::Watches());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = dir_ / "crafted.asdb";

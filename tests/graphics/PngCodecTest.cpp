@@ -118,6 +118,7 @@ TEST(PngCodec, ClaimedSizesAreNotTrusted) {
         {"past the side limit", {16, 1}, {16, 100000}},
         {"2^31 - 1 rows", {16, 1}, {16, 0x7FFFFFFF}},
     };
+    ASSERT_TRUE(allocation_probe::Watches());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> real;

@@ -177,6 +177,7 @@ TEST(Bitmap, ClaimedSizesAreNotTrusted) {
         {"1 x 2^26, 1 bit", BmpWriter::Make(1, 1 << 26, 1, {0, 0xFFFFFF}, rows)},
         {"8192 x 8192, 32-bit masks", BmpWriter::Make(8192, 8192, 32, {}, rows, 3, {0xFF0000, 0xFF00, 0xFF})},
     };
+    ASSERT_TRUE(allocation_probe::Watches());
     for (const auto& c : cases) {
         std::unique_ptr<Bitmap> bitmap;
         const std::size_t largest = allocation_probe::LargestBlock([&] { bitmap = Bitmap::FromBmp(c.bytes); });

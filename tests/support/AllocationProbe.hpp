@@ -1,11 +1,12 @@
 #pragma once
-// The largest single block a piece of code asks operator new for (every
-// std::vector, std::string and make_unique goes through it). It shows, without
-// depending on how much memory the machine gives a test, that a reader did not
-// make room for a size a file only claims.
+// The largest single block a piece of code asks for (every std::vector,
+// std::string and make_unique included). It shows, without depending on how
+// much memory the machine gives a test, that a reader did not make room for a
+// size a file only claims.
 //
-// Include this header in exactly one source file of a test program: it replaces
-// the program's global operator new and delete.
+// Include this header in exactly one source file of a test program: in a plain
+// build it replaces the program's global operator new and delete; under
+// AddressSanitizer, which owns those, it installs the sanitizer's allocation hook.
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -33,7 +34,24 @@ std::size_t LargestBlock(Work&& work) {
     return g_largest.load();
 }
 
+// True when the probe sees blocks at all, so that a test of "no large block"
+// cannot pass because nothing was watched.
+bool Watches();
+
 }  // namespace allocation_probe
+
+#if defined(__SANITIZE_ADDRESS__)
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace allocation_probe {
+inline void MallocHook(const volatile void*, std::size_t size) { Note(size); }
+inline void FreeHook(const volatile void*) {}
+inline const int g_hooked = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
+}  // namespace allocation_probe
+
+#else
 
 // These are the program's matched pair: what the new below gets from malloc, the
 // deletes give back with free, which GCC, seeing the replaced operators, takes
@@ -55,3 +73,13 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+#endif
+
+bool allocation_probe::Watches() {
+    volatile std::size_t size = 12345;
+    void* block = nullptr;
+    const std::size_t seen = LargestBlock([&] { block = ::operator new(size); });
+    ::operator delete(block);
+    return seen >= 12345;
+}

@@ -239,6 +239,7 @@ TEST(ModelRecordTest, ErrorKindsAreDistinct) {
 TEST(ModelRecordTest, CountsTheRecordCannotHoldMakeNoRoom) {
     // Each count is refused at the first missing line, with the points of the
     // record's own lines read, before room is made for the points counted.
+    ASSERT_TRUE(allocation_probe::Watches());
     for (const char* count : {"2147483647", "$7FFFFFFF", "100000000"}) {
         const std::string text = "cnt: "s + count + "\r\np:   1,2,3,4\r\n";
         const std::size_t largest = allocation_probe::LargestBlock([&] {
