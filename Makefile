@@ -43,6 +43,17 @@ test: build build-asan $(if $(shell command -v wine),windows)
 	scripts/run-tests $(BUILD)
 	scripts/run-tests $(BUILD_ASAN)
 
+# libFuzzer harnesses (tests/fuzz) built with clang in $(BUILD_FUZZ), each run for
+# FUZZ_SECONDS from its seed corpus; a finding fails the target. Not part of `make test`.
+BUILD_FUZZ   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: deps
+	@test -f $(BUILD_FUZZ)/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $(XVFB) $$b; done
 

@@ -51,3 +51,8 @@ function(qv_windows_programs)
   set_target_properties(quorvane PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
 cmake_language(DEFER CALL qv_windows_programs)
+
+# A stand-in for ffmpeg that takes no frame, for the Wine test of the recorder's
+# Ctrl-C (tests/windows); built beside the programs, not packed into the zip.
+add_executable(stalled-encoder ${CMAKE_SOURCE_DIR}/tests/windows/encoder/StalledEncoder.cpp)
+target_link_options(stalled-encoder PRIVATE -static)

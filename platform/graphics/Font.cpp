@@ -3,8 +3,11 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "platform/core/Numeric.hpp"
 #include "platform/graphics/Canvas.hpp"
@@ -18,8 +21,42 @@ std::uint64_t PairKey(char32_t first, char32_t second) {
     return (static_cast<std::uint64_t>(first) << 32) | static_cast<std::uint64_t>(second);
 }
 
-// Character codes beyond Unicode cannot be characters of the font.
-bool ValidCode(long long id) { return id >= 0 && id <= 0x10FFFF; }
+// The ranges of the descriptor's numbers: what the fields of the BMFont binary
+// form hold, and the character codes of Unicode. A value outside them is no
+// metric of any font.
+struct Range {
+    std::int64_t min, max;
+};
+constexpr Range kCode{0, 0x10FFFF};
+constexpr Range kPage{0, 255};
+constexpr Range kPagePixels{0, 65535};        // x, y, width, height, lineHeight
+constexpr Range kPixelOffset{-32768, 32767};  // xoffset, yoffset, xadvance, kerning amount
+
+// The attribute as a whole decimal number within `range`; `fallback` when the
+// attribute is missing. None for any other text: no number, a number with
+// anything around it, or a number out of range.
+std::optional<std::int32_t> ReadNumber(const pugi::xml_node element, const char* name, Range range,
+                                       std::int32_t fallback = 0) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute) return fallback;
+    const std::string_view text = attribute.value();
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < range.min || value > range.max) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// The glyph of a <char>, or none when one of its numbers is no font's metric:
+// such a glyph is left out, as if the descriptor did not have it.
+std::optional<FontGlyph> ReadGlyph(const pugi::xml_node c) {
+    const auto x = ReadNumber(c, "x", kPagePixels), y = ReadNumber(c, "y", kPagePixels);
+    const auto width = ReadNumber(c, "width", kPagePixels), height = ReadNumber(c, "height", kPagePixels);
+    const auto xoffset = ReadNumber(c, "xoffset", kPixelOffset), yoffset = ReadNumber(c, "yoffset", kPixelOffset);
+    const auto xadvance = ReadNumber(c, "xadvance", kPixelOffset);
+    if (!x || !y || !width || !height || !xoffset || !yoffset || !xadvance) return std::nullopt;
+    return FontGlyph{*x, *y, *width, *height, *xoffset, *yoffset, *xadvance};
+}
 
 }  // namespace
 
@@ -31,30 +68,23 @@ std::unique_ptr<Font> Font::FromDescriptor(std::span<const std::uint8_t> descrip
     if (!root) return nullptr;
 
     std::unique_ptr<Font> font(new Font(page, canvas));
-    font->lineHeight_ = root.child("common").attribute("lineHeight").as_int(0);
-    if (font->lineHeight_ <= 0) return nullptr;
+    const std::optional<std::int32_t> lineHeight = ReadNumber(root.child("common"), "lineHeight", kPagePixels);
+    if (!lineHeight || *lineHeight <= 0) return nullptr;
+    font->lineHeight_ = *lineHeight;
 
     for (const pugi::xml_node c : root.child("chars").children("char")) {
-        const long long id = c.attribute("id").as_llong(-1);
-        if (!ValidCode(id) || c.attribute("page").as_int(0) != 0) continue;
-        FontGlyph g;
-        g.x = c.attribute("x").as_int(0);
-        g.y = c.attribute("y").as_int(0);
-        g.width = std::max(0, c.attribute("width").as_int(0));
-        g.height = std::max(0, c.attribute("height").as_int(0));
-        g.xoffset = c.attribute("xoffset").as_int(0);
-        g.yoffset = c.attribute("yoffset").as_int(0);
-        g.xadvance = c.attribute("xadvance").as_int(0);
-        font->glyphs_[static_cast<char32_t>(id)] = g;
+        const std::optional<std::int32_t> id = ReadNumber(c, "id", kCode, -1);
+        if (!id || *id < 0 || ReadNumber(c, "page", kPage) != 0) continue;
+        if (const std::optional<FontGlyph> glyph = ReadGlyph(c)) font->glyphs_[static_cast<char32_t>(*id)] = *glyph;
     }
     if (font->glyphs_.empty()) return nullptr;
 
     for (const pugi::xml_node k : root.child("kernings").children("kerning")) {
-        const long long first = k.attribute("first").as_llong(-1);
-        const long long second = k.attribute("second").as_llong(-1);
-        if (!ValidCode(first) || !ValidCode(second)) continue;
-        font->kerning_[PairKey(static_cast<char32_t>(first), static_cast<char32_t>(second))] =
-            k.attribute("amount").as_int(0);
+        const std::optional<std::int32_t> first = ReadNumber(k, "first", kCode, -1);
+        const std::optional<std::int32_t> second = ReadNumber(k, "second", kCode, -1);
+        const std::optional<std::int32_t> amount = ReadNumber(k, "amount", kPixelOffset);
+        if (!first || !second || !amount || *first < 0 || *second < 0) continue;
+        font->kerning_[PairKey(static_cast<char32_t>(*first), static_cast<char32_t>(*second))] = *amount;
     }
 
     if (const FontGlyph* space = font->FindGlyph(U' ')) font->missingAdvance_ = space->xadvance;
@@ -117,7 +147,8 @@ void Font::DrawGradientText(Canvas& canvas, Point2 position, std::u32string_view
             const Colour upperColour = ModulateAlpha(
                 InterpolateColour(top, bottom, static_cast<float>(glyph->yoffset) / lineHeight), alpha);
             const Colour lowerColour = ModulateAlpha(
-                InterpolateColour(top, bottom, static_cast<float>(glyph->yoffset + glyph->height) / lineHeight),
+                InterpolateColour(top, bottom, static_cast<float>(std::int64_t{glyph->yoffset} + glyph->height) /
+                                                      lineHeight),
                 alpha);
             canvas.UseImageRegion(page_, static_cast<float>(glyph->x), static_cast<float>(glyph->y),
                                   static_cast<float>(glyph->width), static_cast<float>(glyph->height));

@@ -27,9 +27,13 @@ struct FontGlyph {
 class Font {
 public:
     // Reads the descriptor; none when it is not well-formed XML, has no <font>
-    // root, no positive lineHeight in <common>, or no usable <char>. Glyphs of a
-    // page other than 0 are left out: the font has one page, `page`. The font
-    // draws on `canvas` unless told another; both are referred to, not owned.
+    // root, no lineHeight of 1 to 65535 in <common>, or no usable <char>. Glyphs
+    // of a page other than 0 are left out: the font has one page, `page`. Numbers
+    // are whole decimals within what the BMFont binary form holds: 0 to 65535 for
+    // positions and sizes on the page, -32768 to 32767 for offsets, advances and
+    // kerning amounts. A glyph or kerning pair with any other number is left out,
+    // so no sum of a glyph's metrics can overflow. The font draws on `canvas`
+    // unless told another; both are referred to, not owned.
     static std::unique_ptr<Font> FromDescriptor(std::span<const std::uint8_t> descriptor, const Image& page,
                                                 Canvas& canvas);
 

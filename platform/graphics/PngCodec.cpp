@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,16 +44,34 @@ bool DecodePng(std::span<const std::uint8_t> bytes, DecodedPng& out) {
     out = DecodedPng{};
     Context ctx(spng_ctx_new(0));
     if (!ctx || bytes.empty()) return false;
-    // Images larger than this are not media the show can use.
-    spng_set_image_limits(ctx.get(), 8192, 8192);
+    spng_set_image_limits(ctx.get(), kMaxPngSide, kMaxPngSide);
     spng_set_chunk_limits(ctx.get(), 1 << 20, 8 << 20);
     if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0) return false;
     spng_ihdr ihdr{};
     if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return false;
     std::size_t length = 0;
-    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &length) != 0) return false;
-    std::vector<std::uint8_t> rgba(length);
-    if (spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) return false;
+    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &length) != 0 || length > kMaxPngBytes) return false;
+    // The header's size is a claim: the pixels grow row by row as the data really
+    // decodes, so a short file that claims a large image costs no more than it holds.
+    const std::size_t rowBytes = static_cast<std::size_t>(ihdr.width) * 4;
+    if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0) {
+        return false;
+    }
+    std::vector<std::uint8_t> rgba;
+    for (;;) {
+        spng_row_info row{};
+        const int status = spng_get_row_info(ctx.get(), &row);
+        if (status == SPNG_EOI) break;
+        if (status != 0) return false;
+        // An interlaced image visits its rows in passes: make room up to this one.
+        const std::size_t end = (static_cast<std::size_t>(row.row_num) + 1) * rowBytes;
+        if (rgba.capacity() < end) rgba.reserve(std::min(length, std::max(end, 2 * rgba.capacity())));
+        if (rgba.size() < end) rgba.resize(end);
+        const int decoded = spng_decode_row(ctx.get(), rgba.data() + end - rowBytes, rowBytes);
+        if (decoded == SPNG_EOI) break;
+        if (decoded != 0) return false;
+    }
+    if (rgba.size() != length) return false;
     // The pixels can be whole while the file is not: read on to the end chunk.
     if (spng_decode_chunks(ctx.get()) != 0) return false;
 

@@ -16,7 +16,15 @@ struct DecodedPng {
     std::vector<std::uint8_t> rgba;  // 8-bit RGBA, rows top to bottom
 };
 
-// False for anything that is not a complete, valid PNG (nothing is thrown).
+// Limits of a decoded image: a side of 8192 pixels and 64 MiB of RGBA pixels
+// (4096 × 4096), far above the show's media and captures (810 × 610 at most),
+// far below what a header may claim.
+constexpr std::uint32_t kMaxPngSide = 8192;
+constexpr std::size_t kMaxPngBytes = std::size_t{64} << 20;
+
+// False for anything that is not a complete, valid PNG, or one larger than the
+// limits above (nothing is thrown). Memory grows with the rows the data really
+// holds, not with the size the header claims.
 [[nodiscard]] bool DecodePng(std::span<const std::uint8_t> bytes, DecodedPng& out);
 
 // Writes 8-bit RGBA; a non-zero pattern size adds the `pattern-size` chunk.

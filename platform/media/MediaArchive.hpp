@@ -28,9 +28,18 @@ public:
     [[nodiscard]] bool EnsureOpen();
     // Index of the record, or -1.
     std::int32_t FindRecord(std::string_view name);
-    // The record's whole content into `out`; on failure `out` is empty.
+    // The record's whole content into `out`; on failure `out` is empty and
+    // Error() tells why. The size an entry declares is not trusted: memory grows
+    // with the data the entry really yields, up to kMaxRecordSize.
     [[nodiscard]] bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out);
     std::vector<std::string> RecordNames();
+
+    // Why the last failed EnsureOpen, FindRecord or ReadRecord failed.
+    const std::string& Error() const { return error_; }
+
+    // The largest record read: far above any record of the show (the largest is
+    // under 100 KB), far below what a damaged or hostile archive could ask for.
+    static constexpr std::uint64_t kMaxRecordSize = std::uint64_t{64} << 20;
 
 private:
     void Close();
@@ -38,6 +47,7 @@ private:
     std::filesystem::path fileName_;
     zip* archive_ = nullptr;
     bool failed_ = false;  // opening was tried and failed; not retried
+    std::string error_;
 };
 
 }  // namespace platform

@@ -105,10 +105,17 @@ std::unique_ptr<XmlNode> LoadXmlFromArchive(std::string_view name, MediaArchive&
 std::unique_ptr<XmlNode> LoadXmlFromFile(const std::filesystem::path& fileName) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(fileName, error)) return nullptr;
+    // A document on disk is held to the limit of an archive record.
+    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+    if (error || size > MediaArchive::kMaxRecordSize) return nullptr;
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return nullptr;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return nullptr;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // A file that changed while it was read is not taken.
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()) || in.peek() != std::char_traits<char>::eof()) {
+        return nullptr;
+    }
     return ParseXml(bytes);
 }
 

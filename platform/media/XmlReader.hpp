@@ -53,7 +53,8 @@ std::unique_ptr<XmlNode> ParseXml(std::span<const std::uint8_t> text);
 // As ParseXml, for an archive record; none when the archive cannot be used or the
 // record is missing.
 std::unique_ptr<XmlNode> LoadXmlFromArchive(std::string_view name, MediaArchive& archive);
-// As ParseXml, for a file on disk; none when the file cannot be read.
+// As ParseXml, for a file on disk; none when the file cannot be read or is larger
+// than an archive record may be (MediaArchive::kMaxRecordSize).
 std::unique_ptr<XmlNode> LoadXmlFromFile(const std::filesystem::path& fileName);
 
 // The tree walk of the documents; each accepts a none element.

@@ -6,7 +6,12 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <cstdio>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
 #else
 #include <csignal>
 #include <fcntl.h>
@@ -20,8 +25,6 @@ extern char** environ;
 namespace platform {
 
 namespace {
-
-std::string SystemMessage(int code) { return std::generic_category().message(code); }
 
 bool IsProgramFile(const std::filesystem::path& path) {
     std::error_code ignored;
@@ -82,14 +85,41 @@ ChildProcess::~ChildProcess() {
 
 namespace {
 
-// cmd.exe quoting: every argument in double quotes, inner quotes doubled.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
+std::string WindowsMessage(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
+
+// Arguments are UTF-8 where they are valid UTF-8 (as this program's own texts
+// are), else in the system's code page (as a narrow path from the run time is).
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    UINT codePage = CP_UTF8;
+    int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length == 0) {
+        codePage = CP_ACP;
+        length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+// One argument as the C run time splits a command line (CommandLineToArgvW's
+// rules): in double quotes, a quote escaped with a backslash, and backslashes
+// doubled where they come before a quote.
+std::wstring QuotedArgument(const std::wstring& text) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : text) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
         quoted += c;
     }
-    return quoted + "\"";
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
 }
 
 }  // namespace
@@ -101,42 +131,108 @@ bool ChildProcess::Start(const std::filesystem::path& program, const std::vector
         error_ = "a child is already running";
         return false;
     }
-    std::string command = Quoted(program.string());
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " > " + Quoted(log.string()) + " 2>&1";
-    // cmd.exe /c drops the first and last quote of the line: wrap it once more.
-    pipe_ = _popen(("\"" + command + "\"").c_str(), "wb");
-    if (pipe_ == nullptr) {
-        error_ = "cannot start " + program.string() + ": " + SystemMessage(errno);
+    // No shell between: the program is started itself, its arguments passed as they are.
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+        error_ = "cannot make a pipe: " + WindowsMessage(GetLastError());
         return false;
     }
+    // The write end stays with this process only.
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE output = CreateFileW(log.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) {
+        error_ = "cannot write " + log.string() + ": " + WindowsMessage(GetLastError());
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return false;
+    }
+
+    // The program's own name comes first, in quotes only (the run time reads it without escapes).
+    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+    for (const std::string& argument : arguments) commandLine += L" " + QuotedArgument(Widen(argument));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION child{};
+    const BOOL started = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                       nullptr, nullptr, &startup, &child);
+    const DWORD startError = GetLastError();
+    CloseHandle(readEnd);
+    CloseHandle(output);
+    if (!started) {
+        CloseHandle(writeEnd);
+        error_ = "cannot start " + program.string() + ": " + WindowsMessage(startError);
+        return false;
+    }
+    CloseHandle(child.hThread);
+    process_ = child.hProcess;
+    input_ = writeEnd;
+    killed_ = false;
     return true;
 }
 
-bool ChildProcess::Running() const { return pipe_ != nullptr; }
+bool ChildProcess::Running() const { return process_ != nullptr; }
 
 bool ChildProcess::Write(const void* bytes, std::size_t count) {
-    if (pipe_ == nullptr) return false;
-    if (std::fwrite(bytes, 1, count, static_cast<std::FILE*>(pipe_)) != count) {
-        error_ = "the child stopped reading";
-        return false;
+    if (input_ == nullptr) return false;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    while (count > 0) {
+        DWORD written = 0;
+        const auto piece = static_cast<DWORD>(std::min<std::size_t>(count, std::size_t{1} << 30));
+        if (!WriteFile(static_cast<HANDLE>(input_), p, piece, &written, nullptr)) {
+            const DWORD code = GetLastError();
+            error_ = code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA
+                         ? "the child stopped reading"
+                         : "cannot write to the child: " + WindowsMessage(code);
+            return false;
+        }
+        p += written;
+        count -= written;
     }
     return true;
 }
 
-void ChildProcess::CloseInput() {}
-
-int ChildProcess::Finish() {
-    if (pipe_ == nullptr) return -1;
-    const int status = _pclose(static_cast<std::FILE*>(pipe_));
-    pipe_ = nullptr;
-    if (status == -1) error_ = "cannot wait for the child: " + SystemMessage(errno);
-    return status;
+void ChildProcess::CloseInput() {
+    if (input_ != nullptr) CloseHandle(static_cast<HANDLE>(input_));
+    input_ = nullptr;
 }
 
-void ChildProcess::Kill() {}
+int ChildProcess::Finish() {
+    CloseInput();
+    if (process_ == nullptr) return -1;
+    const auto process = static_cast<HANDLE>(process_);
+    int result = -1;
+    DWORD code = 0;
+    if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code)) {
+        error_ = "cannot wait for the child: " + WindowsMessage(GetLastError());
+    } else if (killed_) {
+        error_ = "ended by Kill";
+    } else {
+        result = static_cast<int>(code);
+    }
+    CloseHandle(process);
+    process_ = nullptr;
+    killed_ = false;
+    return result;
+}
+
+void ChildProcess::Kill() {
+    // A child that has already ended cannot be terminated; Finish then gives its own code.
+    if (process_ != nullptr && TerminateProcess(static_cast<HANDLE>(process_), 1)) killed_ = true;
+}
 
 #else
+
+namespace {
+
+std::string SystemMessage(int code) { return std::generic_category().message(code); }
+
+}  // namespace
 
 bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const std::filesystem::path& log) {

@@ -39,9 +39,9 @@ public:
     // Closes the child's input and waits for it. The exit code, or -1 when it
     // was ended by a signal or could not be waited for (Error() tells).
     int Finish();
-    // Ends the child at once (a write blocked on its input then fails); Finish
-    // still has to be called to collect it. On Windows the child is only
-    // collected by Finish, once it has read its input to the end.
+    // Ends the child at once (a write blocked on its input then fails; another
+    // thread may call it while one writes); Finish still has to be called to
+    // collect it, and then gives -1.
     void Kill();
 
     const std::string& Error() const { return error_; }
@@ -51,7 +51,9 @@ private:
 
     std::string error_;
 #ifdef _WIN32
-    void* pipe_ = nullptr;  // the FILE* of _popen
+    void* process_ = nullptr;  // HANDLE of the child
+    void* input_ = nullptr;    // HANDLE of the write end of the child's input pipe
+    bool killed_ = false;
 #else
     int pid_ = -1;
     int input_ = -1;

@@ -1,5 +1,6 @@
 #include "show/record/Recorder.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -89,10 +90,16 @@ public:
     FrameFeeder(const FrameFeeder&) = delete;
     FrameFeeder& operator=(const FrameFeeder&) = delete;
 
-    // False once a write has failed (the child stopped reading).
-    bool Push(std::vector<std::uint8_t> frame) {
+    // False once a write has failed (the child stopped reading), or when `stop`
+    // is set while it waits for room: an encoder that stopped reading without
+    // ending must not hold the recorder beyond a Ctrl-C.
+    bool Push(std::vector<std::uint8_t> frame, const std::atomic<bool>* stop) {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return queue_.size() < kDepth || failed_; });
+        // A signal handler cannot wake the wait: look at the flag now and then.
+        while (!changed_.wait_for(lock, std::chrono::milliseconds(50),
+                                  [this] { return queue_.size() < kDepth || failed_; })) {
+            if (stop != nullptr && stop->load()) return false;
+        }
         if (failed_) return false;
         queue_.push_back(std::move(frame));
         changed_.notify_all();
@@ -161,7 +168,8 @@ public:
 // muxed in (as AAC) by a second, short ffmpeg run once the video is complete.
 class VideoSink final : public FrameSink {
 public:
-    explicit VideoSink(fs::path output) : output_(std::move(output)) {}
+    // `stop`, when given, is the recorder's Ctrl-C flag.
+    VideoSink(fs::path output, const std::atomic<bool>* stop) : output_(std::move(output)), stop_(stop) {}
     ~VideoSink() override { Abandon(); }
 
     bool Begin(std::string& error) override {
@@ -210,7 +218,11 @@ public:
     }
 
     bool AddFrame(std::vector<std::uint8_t> rgba, std::int64_t, std::string& error) override {
-        if (feeder_->Push(std::move(rgba))) return true;
+        if (feeder_->Push(std::move(rgba), stop_)) return true;
+        if (stop_ != nullptr && stop_->load()) {
+            error = "interrupted";  // Abandon ends the encoder, which may be stuck
+            return false;
+        }
         feeder_.reset();
         encoder_.Finish();
         error = "ffmpeg stopped taking frames: " + Reason();
@@ -302,6 +314,7 @@ private:
     }
 
     fs::path output_;
+    const std::atomic<bool>* stop_;
     fs::path ffmpeg_;
     fs::path video_, audio_, muxed_, log_;
     platform::ChildProcess encoder_;
@@ -428,7 +441,7 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
 
     std::unique_ptr<FrameSink> sink;
     if (options.Frames.empty()) {
-        sink = std::make_unique<VideoSink>(options.Output);
+        sink = std::make_unique<VideoSink>(options.Output, stop);
     } else {
         sink = std::make_unique<FolderSink>(options.Frames);
     }
@@ -460,7 +473,10 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
             if (rgba.size() != static_cast<std::size_t>(RecordFrameSize.width) * RecordFrameSize.height * 4) {
                 return fail("the device could not read a frame back");
             }
-            if (!sink->AddFrame(std::move(rgba), frame, error)) return fail(error);
+            if (!sink->AddFrame(std::move(rgba), frame, error)) {
+                result.Interrupted = stop != nullptr && stop->load();
+                return fail(result.Interrupted ? "interrupted" : error);
+            }
             if (frame == options.Start) platform::TraceStartup("first frame written");
         }
         audio.clear();

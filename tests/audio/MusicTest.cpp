@@ -2,6 +2,7 @@
 // songs. The system runs without a device so nothing depends on the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "audio/Music.hpp"
@@ -262,7 +263,15 @@ TEST_P(BadSongFileTest, LeavesTheMusicSilent) {
         audiotest::WriteFile(path, Truncated(audiotest::FloatWav(audiotest::Sine(440, 0.5, 4800), 1, 48000), 30));
     }
     StartTinyModule();
+    Journal();
     music_.PlaySong(path);
+    // One try to open the file, and playing on does not try again.
+    std::vector<float> out(2048, 1.0f);
+    ASSERT_TRUE(music_.AudioSystem->RenderOffline(out.data(), 1024));
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(std::count_if(calls_.begin(), calls_.end(),
+                            [](const AudioCall& c) { return c.op == AudioOp::CreateStream; }),
+              1);
     EXPECT_FALSE(music_.SongSound);
     EXPECT_FALSE(music_.SongChannel);
     EXPECT_EQ(music_.AudioSystem->PlayingCount(), 0u);

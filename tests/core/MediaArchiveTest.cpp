@@ -2,12 +2,15 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/media/MediaArchive.hpp"
+#include "tests/support/AllocationProbe.hpp"
+#include "tests/support/Crc32.hpp"
 
 namespace fs = std::filesystem;
 using platform::MediaArchive;
@@ -94,6 +97,118 @@ TEST_F(MediaArchiveTest, DamagedRecordGivesNoPartialData) {
     EXPECT_TRUE(bytes.empty());
     ASSERT_TRUE(archive.ReadRecord("song.mod", bytes));
     EXPECT_EQ(bytes.size(), 6u);
+}
+
+// ---- Archives whose headers claim what their data does not hold ------------
+
+void Put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A one-entry ZIP archive written byte by byte, so that its headers may declare
+// any uncompressed size. The entry is deflated: one stored deflate block holding
+// `content`, with the CRC of `content`.
+std::string CraftedZip(const std::string& name, const std::string& content, std::uint32_t declaredSize) {
+    std::string data = "\x01";  // final block, stored
+    Put16(data, static_cast<std::uint32_t>(content.size()));
+    Put16(data, static_cast<std::uint32_t>(~content.size() & 0xFFFF));
+    data += content;
+
+    const auto header = [&](std::string& out, bool central) {
+        Put32(out, central ? 0x02014b50u : 0x04034b50u);
+        if (central) Put16(out, 20);  // made by
+        Put16(out, 20);               // version needed
+        Put16(out, 0);                // flags
+        Put16(out, 8);                // deflated
+        Put32(out, 0);                // time and date
+        Put32(out, Crc32(content));
+        Put32(out, static_cast<std::uint32_t>(data.size()));
+        Put32(out, declaredSize);
+        Put16(out, static_cast<std::uint32_t>(name.size()));
+        Put16(out, 0);  // extra field
+        if (central) {
+            Put16(out, 0);  // comment
+            Put16(out, 0);  // disk
+            Put16(out, 0);  // internal attributes
+            Put32(out, 0);  // external attributes
+            Put32(out, 0);  // offset of the local header
+        }
+        out += name;
+    };
+    std::string zip;
+    header(zip, false);
+    zip += data;
+    const auto directoryAt = static_cast<std::uint32_t>(zip.size());
+    std::string directory;
+    header(directory, true);
+    zip += directory;
+    Put32(zip, 0x06054b50u);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, 1);
+    Put16(zip, 1);
+    Put32(zip, static_cast<std::uint32_t>(directory.size()));
+    Put32(zip, directoryAt);
+    Put16(zip, 0);
+    return zip;
+}
+
+TEST_F(MediaArchiveTest, DeclaredSizesAreNotTrusted) {
+    // The error text names what the read saw: a refusal from the declared size
+    // alone, or the bytes really decompressed. Neither that nor the largest block
+    // asked for depends on how much memory the machine lets a test take.
+    struct Case {
+        const char* what;
+        std::uint32_t declared;
+        const char* error;  // empty: the read succeeds
+    };
+    const Case cases[] = {
+        {"honest", 5, ""},
+        {"1 GB declared", 1000000000u, "larger than the 64 MiB one record may have (it declares 1000000000 bytes)"},
+        {"2 GiB declared", 0x80000000u, "larger than the 64 MiB one record may have"},
+        {"4 GiB - 2 declared", 0xFFFFFFFEu, "larger than the 64 MiB one record may have"},  // all ones means ZIP64
+        {"just past the limit", (64u << 20) + 1, "larger than the 64 MiB one record may have"},
+        {"48 MiB declared, 5 bytes held", 48u << 20, "ends after 5 of the 50331648 bytes it declares"},
+        {"fewer declared than held", 3, "holds more than the 3 bytes it declares"},
+        {"nothing declared, 5 held", 0, "holds more than the 0 bytes it declares"},
+    };
+    ASSERT_TRUE(allocation_probe::Watches());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir_ / "crafted.asdb";
+        const std::string zip = CraftedZip("gx.v3d", "hello", c.declared);
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(zip.data(), static_cast<std::streamsize>(zip.size()));
+        MediaArchive archive(file);
+        std::vector<std::uint8_t> bytes{1, 2, 3};
+        bool read = false;
+        const std::size_t largest =
+            allocation_probe::LargestBlock([&] { read = archive.ReadRecord("gx.v3d", bytes); });
+        EXPECT_LT(largest, std::size_t{1} << 20) << "room made for a size the entry only declares";
+        if (*c.error == '\0') {
+            ASSERT_TRUE(read) << archive.Error();
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello");
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_NE(archive.Error().find("cannot read record gx.v3d: "), std::string::npos) << archive.Error();
+        EXPECT_NE(archive.Error().find(c.error), std::string::npos) << archive.Error();
+    }
+}
+
+TEST_F(MediaArchiveTest, FailuresSayWhy) {
+    MediaArchive archive(path_);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(archive.ReadRecord("missing.xml", bytes));
+    EXPECT_EQ(archive.Error(), "no record missing.xml in " + path_.string());
+    MediaArchive absent(dir_ / "absent.asdb");
+    EXPECT_FALSE(absent.ReadRecord("fire.xml", bytes));
+    EXPECT_EQ(absent.Error().rfind("cannot open " + (dir_ / "absent.asdb").string() + ": ", 0), 0u) << absent.Error();
 }
 
 }  // namespace

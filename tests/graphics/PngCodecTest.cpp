@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/graphics/PngCodec.hpp"
+#include "tests/support/AllocationProbe.hpp"
+#include "tests/support/Crc32.hpp"
 
 using platform::DecodedPng;
 using platform::DecodePng;
@@ -88,6 +90,48 @@ TEST(PngCodec, BrokenBytesFailCleanly) {
         png.rgba.assign(5, 1);
         EXPECT_FALSE(DecodePng(c.bytes, png)) << c.name;
         EXPECT_TRUE(png.rgba.empty()) << c.name;
+    }
+}
+
+// The PNG with its header changed to claim `size`, the header's CRC made right.
+std::vector<std::uint8_t> ClaimingSize(std::vector<std::uint8_t> png, IntSize size) {
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) png[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+    };
+    put(16, static_cast<std::uint32_t>(size.width));
+    put(20, static_cast<std::uint32_t>(size.height));
+    put(29, Crc32(std::string_view(reinterpret_cast<const char*>(png.data()) + 12, 17)));
+    return png;
+}
+
+TEST(PngCodec, ClaimedSizesAreNotTrusted) {
+    // One real row under a header that claims many more: the decode fails at the
+    // second row, before making room for the rest.
+    struct Case {
+        const char* what;
+        IntSize written, claimed;
+    };
+    const Case cases[] = {
+        {"4096 x 4096, at the byte limit", {4096, 1}, {4096, 4096}},
+        {"8192 x 2048, at both limits", {8192, 1}, {8192, 2048}},
+        {"8192 x 8192, past the byte limit", {8192, 1}, {8192, 8192}},
+        {"past the side limit", {16, 1}, {16, 100000}},
+        {"2^31 - 1 rows", {16, 1}, {16, 0x7FFFFFFF}},
+    };
+    ASSERT_TRUE(allocation_probe::Watches());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> real;
+        ASSERT_TRUE(EncodePng(real, c.written, std::vector<std::uint8_t>(std::size_t(c.written.width) * 4, 200)));
+        const std::vector<std::uint8_t> claiming = ClaimingSize(real, c.claimed);
+        DecodedPng png;
+        bool decoded = true;
+        const std::size_t largest = allocation_probe::LargestBlock([&] { decoded = DecodePng(claiming, png); });
+        EXPECT_FALSE(decoded);
+        EXPECT_TRUE(png.rgba.empty());
+        EXPECT_LT(largest, std::size_t{1} << 20) << "room made for rows the data does not hold";
+        // The untouched file decodes, so the claim alone made the difference.
+        EXPECT_TRUE(DecodePng(ClaimingSize(real, c.written), png));
     }
 }
 

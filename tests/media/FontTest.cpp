@@ -82,6 +82,77 @@ TEST_F(FontTest, RefusesDescriptorsItCannotUse) {
     for (const auto& c : cases) EXPECT_EQ(Load(c.xml), nullptr) << c.what;
 }
 
+// The descriptor with one attribute of the glyph A (id 65) set to `value`.
+std::string WithAttributeOfA(std::string xml, const std::string& name, const std::string& value) {
+    const auto glyph = xml.find("<char id=\"65\"");
+    const auto from = xml.find(" " + name + "=\"", glyph) + name.size() + 3;
+    xml.replace(from, xml.find('"', from) - from, value);
+    return xml;
+}
+
+TEST_F(FontTest, GlyphMetricsThatOverflowTheirSumsAreRefused) {
+    // Each one drew A with a signed overflow of its top plus its height (undefined
+    // behaviour, which the sanitizer build stops at). The glyph is left out now:
+    // A is a missing character, V beside it is untouched.
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"yoffset", "99999999999"},  // past 32 bits: once read as the largest int
+        {"yoffset", "2147483647"},
+        {"yoffset", "0x7FFFFFFF"},
+        {"yoffset", "2147483640"},  // in 32 bits, its sum with the height is not
+        {"height", "2147483647"},
+        {"height", "4294967295"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const auto font = Load(WithAttributeOfA(descriptor_, c.name, c.value));
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->FindGlyph(U'A'), nullptr);
+        ASSERT_NE(font->FindGlyph(U'V'), nullptr);
+        canvas_.ClearBatch();
+        font->DrawGradientText(canvas_, Point2{0, 0}, U"AVA", 0xFFFFFFFF, 0xFF000000, 1.0f);
+        EXPECT_EQ(canvas_.Batch().vertices.size(), 4u) << "V alone is drawn";
+        EXPECT_EQ(font->MeasureText(U"AVA"), 5 + 10 + 5);
+    }
+}
+
+TEST_F(FontTest, NumbersOutsideWhatAFontCanHoldAreRefused) {
+    const struct {
+        const char* name;
+        const char* value;
+        bool kept;
+    } glyphCases[] = {
+        {"x", "65535", true},      {"x", "65536", false},      {"x", "-1", false},
+        {"width", "0", true},      {"width", "-10", false},    {"height", "70000", false},
+        {"xoffset", "-32768", true}, {"xoffset", "-32769", false}, {"yoffset", "32767", true},
+        {"yoffset", "32768", false}, {"xadvance", "-40000", false}, {"xadvance", "4px", false},
+        {"xadvance", " 11", false},  {"xadvance", "1e3", false},    {"xadvance", "", false},
+        {"id", "1114112", false},    {"page", "256", false},
+    };
+    for (const auto& c : glyphCases) {
+        const auto font = Load(WithAttributeOfA(descriptor_, c.name, c.value));
+        ASSERT_NE(font, nullptr) << c.name << "=" << c.value;
+        EXPECT_EQ(font->FindGlyph(U'A') != nullptr, c.kept) << c.name << "=" << c.value;
+    }
+
+    // A kerning amount out of range drops its pair only.
+    std::string xml = descriptor_;
+    xml.replace(xml.find("amount=\"-2\""), 11, "amount=\"-40000\"");
+    const auto font = Load(xml);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Kerning(U'A', U'V'), 0);
+    EXPECT_EQ(font->Kerning(U'V', U'A'), -3);
+
+    // A line height out of range refuses the font.
+    for (const char* height : {"65536", "99999999999", "-20", "20.5"}) {
+        std::string bad = descriptor_;
+        bad.replace(bad.find("lineHeight=\"20\""), 16, std::string("lineHeight=\"") + height + "\"");
+        EXPECT_EQ(Load(bad), nullptr) << height;
+    }
+}
+
 TEST_F(FontTest, MeasuresAdvancesKerningAndMissingCharacters) {
     const auto kerned = Load(descriptor_);
     const auto plain = Load(WithoutKerning(descriptor_));

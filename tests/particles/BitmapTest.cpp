@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/graphics/Bitmap.hpp"
+#include "tests/support/AllocationProbe.hpp"
 
 using platform::Bitmap;
 
@@ -160,6 +161,28 @@ TEST(Bitmap, MalformedBytesAreRefused) {
             const auto bitmap = Bitmap::FromBmp(std::span(c.bytes.data(), n));
             EXPECT_EQ(bitmap, nullptr) << c.name << " cut at " << n;
         }
+    }
+}
+
+TEST(Bitmap, ClaimedSizesAreNotTrusted) {
+    // Headers that claim up to the largest bitmap read, over a few bytes of rows:
+    // refused before any room is made for the pixels or the palette.
+    const std::vector<std::uint8_t> rows(24, 7);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"8192 x 8192, 24 bits", BmpWriter::Make(8192, 8192, 24, {}, rows)},
+        {"8192 x 8192, top-down", BmpWriter::Make(8192, -8192, 24, {}, rows)},
+        {"1 x 2^26, 1 bit", BmpWriter::Make(1, 1 << 26, 1, {0, 0xFFFFFF}, rows)},
+        {"8192 x 8192, 32-bit masks", BmpWriter::Make(8192, 8192, 32, {}, rows, 3, {0xFF0000, 0xFF00, 0xFF})},
+    };
+    ASSERT_TRUE(allocation_probe::Watches());
+    for (const auto& c : cases) {
+        std::unique_ptr<Bitmap> bitmap;
+        const std::size_t largest = allocation_probe::LargestBlock([&] { bitmap = Bitmap::FromBmp(c.bytes); });
+        EXPECT_EQ(bitmap, nullptr) << c.name;
+        EXPECT_LT(largest, std::size_t{1} << 16) << c.name;
     }
 }
 

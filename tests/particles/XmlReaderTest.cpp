@@ -2,6 +2,8 @@
 #include <zip.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ParticleTestSupport.hpp"
@@ -129,6 +131,21 @@ TEST_F(XmlSourcesTest, LoadsFromFilesAndArchiveRecords) {
     EXPECT_EQ(platform::LoadXmlFromArchive("good.xml", absent), nullptr);
     EXPECT_EQ(platform::LoadXmlFromFile(folder_.Path() / "missing.xml"), nullptr);
     EXPECT_EQ(platform::LoadXmlFromFile(folder_.Path()), nullptr);  // a folder
+}
+
+TEST_F(XmlSourcesTest, FilesLargerThanARecordAreRefused) {
+    // Well-formed, all blanks after the root: refused for its size alone.
+    const auto file = folder_.Path() / "large.xml";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<root/>";
+        const std::string blanks(1 << 20, ' ');
+        for (int i = 0; i < 64; ++i) out << blanks;
+    }
+    ASSERT_GT(std::filesystem::file_size(file), platform::MediaArchive::kMaxRecordSize);
+    EXPECT_EQ(platform::LoadXmlFromFile(file), nullptr);
+    std::filesystem::resize_file(file, platform::MediaArchive::kMaxRecordSize);
+    EXPECT_NE(platform::LoadXmlFromFile(file), nullptr);
 }
 
 }  // namespace

@@ -2,20 +2,28 @@
 // bad input that ends in one line of error and leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/window/Window.hpp"
 #include "show/record/Recorder.hpp"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -255,6 +263,71 @@ TEST_F(RecordProgram, DeviceThatCannotStartIsExplainedInItsOneLine) {
     EXPECT_NE(line.find("OpenGL 3.3 core needed"), std::string::npos) << outcome.err;
     EXPECT_NE(line.find("offers OpenGL 3.0"), std::string::npos) << outcome.err;
     EXPECT_FALSE(fs::exists(temp_ / "show.mp4"));
+}
+
+// Ctrl-C while ffmpeg takes no frame and does not end (hung, or stopped on its
+// terminal): the recorder ends it, removes its temporary files and ends as
+// interrupted, where it once waited on the full pipe for ever.
+TEST_F(RecordProgram, CtrlCEndsAnEncoderThatStoppedReading) {
+    const fs::path bin = temp_ / "bin", out = temp_ / "out", encoderPid = temp_ / "encoder.pid";
+    fs::create_directories(bin);
+    fs::create_directories(out);
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\n"
+                                  << "case \" $* \" in *\" -encoders \"*) exit 0;; esac\n"
+                                  << "echo $$ > " << Quote(encoderPid.string()) << "\n"
+                                  << "exec sleep 600\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+
+    std::vector<std::string> env{"PATH=" + bin.string() + ":" + std::getenv("PATH")};
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("PATH=", 0) != 0) env.push_back(*e);
+    }
+    std::vector<std::string> args{program_.string(), "--seconds", "20", "--output", (out / "show.mp4").string()};
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    envp.push_back(nullptr);
+    argv.push_back(nullptr);
+    const fs::path err = temp_ / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t recorder = -1;
+    ASSERT_EQ(posix_spawn(&recorder, program_.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    using Clock = std::chrono::steady_clock;
+    const auto waitFor = [](auto ready, Clock::duration limit) {
+        const auto end = Clock::now() + limit;
+        while (!ready() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ready();
+    };
+    int status = 0;
+    bool ended = false;
+    const auto recorderEnded = [&] { return ended || (ended = ::waitpid(recorder, &status, WNOHANG) == recorder); };
+    const bool encoderStarted = waitFor([&] { return fs::exists(encoderPid) && fs::file_size(encoderPid) > 0; },
+                                        std::chrono::seconds(120));
+    pid_t encoder = -1;
+    std::ifstream(encoderPid) >> encoder;
+    // Time for the pipe and the frame queue to fill, so that the recorder waits on them.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::kill(recorder, SIGINT);
+    const bool endedInTime = waitFor(recorderEnded, std::chrono::seconds(30));
+    if (!endedInTime) {
+        ::kill(recorder, SIGKILL);
+        ::waitpid(recorder, nullptr, 0);
+    }
+    const bool encoderGone = encoder > 0 && ::kill(encoder, 0) != 0 && errno == ESRCH;
+    if (encoder > 0 && !encoderGone) ::kill(encoder, SIGKILL);
+
+    ASSERT_TRUE(encoderStarted) << ReadFile(err);
+    ASSERT_TRUE(endedInTime) << "the recorder did not end within 30 s of Ctrl-C";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(ReadFile(err), "quorvane-record: interrupted\n");
+    EXPECT_TRUE(encoderGone) << "the encoder was left running";
+    EXPECT_EQ(Entries(out), std::set<std::string>{});
 }
 
 // A folder nobody may write to, and a disk that fills up while recording.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AllocationProbe.hpp"
 #include "vector/VectorParticles.hpp"
 
 namespace {
@@ -233,6 +234,19 @@ TEST(ModelRecordTest, ErrorKindsAreDistinct) {
     EXPECT_THROW(ParseModelRecord("cnt: x"), EConvertError);
     EXPECT_THROW(ParseModelRecord("cnt: -5"), ERangeError);
     EXPECT_THROW(ParseModelRecord("cnt: 5"), EListError);
+}
+
+TEST(ModelRecordTest, CountsTheRecordCannotHoldMakeNoRoom) {
+    // Each count is refused at the first missing line, with the points of the
+    // record's own lines read, before room is made for the points counted.
+    ASSERT_TRUE(allocation_probe::Watches());
+    for (const char* count : {"2147483647", "$7FFFFFFF", "100000000"}) {
+        const std::string text = "cnt: "s + count + "\r\np:   1,2,3,4\r\n";
+        const std::size_t largest = allocation_probe::LargestBlock([&] {
+            EXPECT_THROW(ParseModelRecord(text), EListError) << count;
+        });
+        EXPECT_LT(largest, std::size_t{1} << 16) << count;
+    }
 }
 
 TEST(ModelRecordTest, LargeRecordsLoadWhole) {

@@ -477,4 +477,57 @@ TEST_F(WineFixture, RecordingUnderWineMatchesTheLinuxRecording) {
     EXPECT_LE(largest, 1) << "the music differs";
 }
 
+// Ctrl-C while the encoder takes no frame and does not end: the recorder ends
+// it (TerminateProcess), removes its temporary files and ends as interrupted.
+// Without a real Kill it waited for ever on the encoder's full pipe. The
+// stand-in encoder is built beside the Windows programs (`make windows`).
+TEST_F(WineFixture, RecorderCtrlCEndsAnEncoderThatStoppedReading) {
+    const fs::path windowsRecorder = unpacked / "quorvane" / "quorvane-record.exe";
+    if (!fs::exists(windowsRecorder)) GTEST_SKIP() << "the zip has no quorvane-record.exe";
+    const fs::path standIn = WindowsZip().parent_path() / "bin" / "stalled-encoder.exe";
+    if (!fs::exists(standIn)) {
+        const std::string missing = standIn.string() + " is missing: make windows builds it";
+        if (std::getenv("QV_REQUIRE_WINDOWS_TEST") != nullptr) FAIL() << missing;
+        GTEST_SKIP() << missing;
+    }
+    const fs::path encoderFolder = unpacked / "encoder", out = unpacked / "out";
+    fs::create_directories(encoderFolder);
+    fs::create_directories(out);
+    fs::copy_file(standIn, encoderFolder / "ffmpeg.exe");
+
+    Program recorder(wine, {windowsRecorder.string(), "--seconds", "20", "--output", WindowsPath(out / "show.mp4")},
+                     {"WINEPATH=" + WindowsPath(encoderFolder)}, unpacked / "recorder.txt");
+    ASSERT_GT(recorder.Pid(), 0);
+    // The encoder says "stalled" into the recorder's log once it runs.
+    const auto stalled = [&] {
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(out, ignored)) {
+            if (entry.path().extension() == ".log" && ReadFile(entry.path()).find("stalled") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto end = Clock::now() + 300s;
+    while (!stalled() && !recorder.Poll() && Clock::now() < end) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(stalled()) << "the stand-in encoder did not start; the recorder said:\n"
+                           << ReadFile(unpacked / "recorder.txt");
+    // Time for the pipe and the frame queue to fill, so that the recorder waits on them.
+    std::this_thread::sleep_for(3s);
+    ASSERT_FALSE(recorder.Poll()) << ReadFile(unpacked / "recorder.txt");
+    // Wine hands the signal to the program as a console Ctrl-C.
+    kill(recorder.Pid(), SIGINT);
+
+    const std::optional<int> status = recorder.WaitFor(60s);
+    ASSERT_TRUE(status) << "the recorder did not end within 60 s of Ctrl-C";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 130) << ReadFile(unpacked / "recorder.txt");
+    EXPECT_NE(ReadFile(unpacked / "recorder.txt").find("quorvane-record: interrupted"), std::string::npos)
+        << ReadFile(unpacked / "recorder.txt");
+    EXPECT_TRUE(fs::is_empty(out)) << "temporary files were left behind";
+    // The prefix's server ends once no program of it runs: the encoder is gone too.
+    Program server(wine.parent_path() / "wineserver", {"-w"}, {}, unpacked / "wineserver-wait.txt");
+    EXPECT_TRUE(server.WaitFor(60s)) << "a program of the prefix (the encoder) is still running";
+}
+
 }  // namespace
