@@ -378,8 +378,10 @@ private:
             Report(At("xsettings/particle", "middle"), false,
                    "middle " + Num(s.Middle) + " is outside 0 .. 1: it is a fraction of each particle's life");
         }
-        if (s.ColorRnd < 0.0f || s.ColorRnd > 1.0f) {
-            Report(At("xsettings/color", "rnd"), false, "rnd " + Num(s.ColorRnd) + " is outside 0 .. 1");
+        // A colour spread above 1 carries birth colours past `mid`, each channel held
+        // to 0 .. 255: a bent path through many colours that documents use on purpose.
+        if (s.ColorRnd < 0.0f) {
+            Report(At("xsettings/color", "rnd"), false, "rnd " + Num(s.ColorRnd) + " is below 0");
         }
         if (s.ScaleRnd < 0.0f || s.ScaleRnd > 1.0f) {
             Report(At("xsettings/scale", "rnd"), false, "rnd " + Num(s.ScaleRnd) + " is outside 0 .. 1");
