@@ -100,18 +100,9 @@ const std::string_view kElements[] = {
 
 const std::string_view kEffectWords[] = {"fxublend", "fxuadd", "fxushadow", "fxumultiply"};
 
-bool SameWordIgnoringCase(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
-    }
-    return true;
-}
-
 bool IsOneOf(std::string_view text, std::span<const std::string_view> words) {
     for (std::string_view word : words) {
-        if (SameWordIgnoringCase(text, word)) return true;
+        if (EqualsLowerCase(text, word)) return true;
     }
     return false;
 }

@@ -21,6 +21,8 @@ int HexDigit(char c) {
     return -1;
 }
 
+}  // namespace
+
 bool EqualsLowerCase(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -30,8 +32,6 @@ bool EqualsLowerCase(std::string_view text, std::string_view lower) {
     }
     return true;
 }
-
-}  // namespace
 
 bool TryReadInteger(std::string_view text, std::int32_t& value) {
     std::size_t i = 0;

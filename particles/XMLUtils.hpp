@@ -27,6 +27,8 @@ float ReadFloat(std::string_view text, float defaultValue);
 // precision, then value / 180 × π in extended precision, rounded once to float; 0
 // when the text is not accepted as a float.
 float ReadAngle(std::string_view text);
+// The text equals the lower-case word, ASCII letters compared without regard to case.
+bool EqualsLowerCase(std::string_view text, std::string_view lower);
 // "true" or "yes" in any letter case.
 bool ReadBoolean(std::string_view text);
 // "fxuadd" → EffectAdd, "fxushadow" → EffectShadow, "fxumultiply" →

@@ -24,10 +24,6 @@
 
 namespace {
 
-// The step every system of the show is advanced by on a tick.
-constexpr float TickStep = 1.0f / 60.0f;
-constexpr std::int32_t SystemCapacity = 5000;
-
 void ReportOnStandardError(const std::string& what) { std::fprintf(stderr, "quorvane: %s\n", what.c_str()); }
 
 }  // namespace
@@ -174,7 +170,7 @@ void TForm1::ProcessEvent() {
         BounceSystem->Update(TickStep);
         BounceSystem->SetAlpha(BounceAlpha);
     } else if (LogoSystem) {
-        LogoSystem->StartAt(Point2{10.0f, static_cast<float>(LogoTop)});
+        LogoSystem->StartAt(Point2{LogoLeft, static_cast<float>(LogoTop)});
         LogoSystem->Update(TickStep);
         LogoSystem->SetAlpha(LogoAlpha);
         TitleSystem->Update(TickStep);
@@ -322,7 +318,7 @@ void TForm1::ShowLogo() {
     const std::int32_t bitmapHeight = bitmap ? bitmap->Height() : 0;
     LogoTop = (AnimPanel.ClientHeight() - bitmapHeight) / 2;
     LogoSystem->EmittersFromBitmap(bitmap.get(), 0);
-    LogoSystem->ScaleEmitters(Point2{1.0f, 1.5f});
+    LogoSystem->ScaleEmitters(LogoEmitterScale);
     platform::TraceStartup("logo emitters");
     TitleSystem = CreateSystem("zintratitle1.xml");
     TitleSystem->StartAt(Point2{380.0f, 270.0f});

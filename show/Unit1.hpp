@@ -51,6 +51,14 @@ struct TFormOptions {
 class TForm1 {
 public:
     static constexpr IntSize DesignClientSize{810, 610};
+    static constexpr IntSize BackBufferSize{713, 609};
+    // Every particle system of the scene: its pool, and the step a tick advances it by.
+    static constexpr std::int32_t SystemCapacity = 5000;
+    static constexpr float TickStep = 1.0f / 60.0f;
+    // The logo burns on its bitmap's black pixels from this left edge, drawn half as
+    // tall again.
+    static constexpr float LogoLeft = 10.0f;
+    static constexpr Point2 LogoEmitterScale{1.0f, 1.5f};
     static constexpr const char* Caption = "Happy Birthday Glimmerax!";
     static constexpr const char* DeviceFailureText = "Failed to initialize Asphyre device.";
 
@@ -139,7 +147,7 @@ public:
     std::unique_ptr<TVectorParticleEngine> VectorEngine;
 
     // Receives every rendered frame; its design size until FormResize.
-    platform::Panel AnimPanel{713, 609};
+    platform::Panel AnimPanel{BackBufferSize.width, BackBufferSize.height};
     platform::WindowTimer peaktimer;
 
     // The audio state, one per process beside the form, and the meter that reads it.

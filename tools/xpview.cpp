@@ -34,6 +34,7 @@
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/LogoBitmap.hpp"
+#include "show/Unit1.hpp"
 #include "starfield/Starfield.hpp"
 #include "tools/xpview/Check.hpp"
 
@@ -41,14 +42,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The show's sizes: its back buffer, its window's client area, its pools.
-constexpr IntSize kDeviceSize{713, 609};
-constexpr IntSize kClientSize{810, 610};
-constexpr std::int32_t kShowCapacity = 5000;
-constexpr float kTick = 1.0f / 60.0f;
-// Where the show places its logo: x 10, and rows centred in the back buffer.
-constexpr float kLogoLeft = 10.0f;
-constexpr Point2 kShowEmitterScale{1.0f, 1.5f};
+// The show's sizes, pools, tick and logo place, as the show's form has them.
+constexpr IntSize kDeviceSize = TForm1::BackBufferSize;
+constexpr IntSize kClientSize = TForm1::DesignClientSize;
+constexpr std::int32_t kShowCapacity = TForm1::SystemCapacity;
+constexpr float kTick = TForm1::TickStep;
+// The logo's rows are centred in the back buffer, as in the show.
+constexpr float kLogoLeft = TForm1::LogoLeft;
+constexpr Point2 kShowEmitterScale = TForm1::LogoEmitterScale;
 
 void PrintUsage(std::FILE* to) {
     std::fprintf(to,

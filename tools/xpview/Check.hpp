@@ -25,7 +25,7 @@ struct Finding {
 
 struct CheckOptions {
     platform::MediaArchive* images = nullptr;  // where image records are looked up; none: not checked
-    std::int32_t capacity = 5000;              // the pool the document is meant for
+    std::int32_t capacity = 0;                 // the pool the document is meant for; xpview gives the show's
 };
 
 // A particle definition document. Relative "source" files resolve against the
