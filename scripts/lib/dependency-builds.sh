@@ -1,0 +1,159 @@
+# Shared by scripts/build-windows-deps and scripts/build-web-deps: fetching Debian's
+# source packages at pinned versions, licences, pkg-config folding and the loop that
+# builds each library once into a prefix and reuses it while its recipe is unchanged.
+#
+# The sourcing script sets: cache, prefix, stamps, the `libraries` table
+# ("name|Debian source package|version|libraries it needs first"), one build_<name>
+# function per library, and recipe_functions (names whose text goes into each key).
+
+# A static library's .pc file lists what a static link needs under Libs.private
+# and Requires.private; CMake's pkg_check_modules links with Libs alone. Folding
+# the private parts in makes the ordinary query give a complete static link.
+fold_private() {  # .pc file, [extra Cflags]
+  local pc=$prefix/lib/pkgconfig/$1 extra=${2:-}
+  awk -v extra="$extra" '
+    /^Libs.private:/    { priv_libs = priv_libs " " substr($0, 15); next }
+    /^Requires.private:/ { priv_req = priv_req ", " substr($0, 19); next }
+    { lines[++n] = $0 }
+    END {
+      for (i = 1; i <= n; i++) {
+        line = lines[i]
+        if (line ~ /^Libs:/) line = line priv_libs
+        if (line ~ /^Cflags:/ && extra != "") line = line " " extra
+        if (line ~ /^Requires:/) { line = line priv_req; done_req = 1 }
+        print line
+      }
+      if (!done_req && priv_req != "") print "Requires: " substr(priv_req, 3)
+    }' "$pc" > "$pc.new"
+  sed -i -e 's/^Requires: *, */Requires: /' "$pc.new"
+  mv "$pc.new" "$pc"
+}
+
+# zlib with the compiler and archiver in $CC and $AR, and extra compiler flags.
+build_zlib_from() {  # source folder, flags...
+  local src=$1; shift
+  # Debian's tarball drops the Windows makefiles, and zlib's CMake build would
+  # rename a file in the source folder: the fifteen sources are compiled here.
+  local f
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+           inftrees trees uncompr zutil; do
+    "${nice[@]}" "$CC" $CFLAGS "$@" -I"$src" -c "$src/$f.c" -o "$work/build/$f.o"
+  done
+  rm -f "$work/build/libz.a"
+  "$AR" rcs "$work/build/libz.a" "$work/build"/*.o
+  install -m 644 "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+  install -m 644 "$work/build/libz.a" "$prefix/lib/"
+  local version
+  version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib.h")
+  cat > "$prefix/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: zlib
+Description: zlib compression library
+Version: $version
+Libs: -L\${libdir} -lz
+Cflags: -I\${includedir}
+EOF
+}
+
+# Fetches and unpacks one source package at its pinned version into $srcdir.
+# Where the archive serves the upstream tarball but not Debian's packaging part,
+# the upstream tarball of the pinned version is used as it is (and the log says so).
+fetch_source() {  # name, package, version
+  local name=$1 package=$2 version=$3 upstream=${3#*:}
+  upstream=${upstream%-*}
+  local dir=$cache/src/$package-$upstream
+  if [[ ! -f "$dir/.unpacked" ]]; then
+    rm -rf "$dir" "$cache/src/download-$package"
+    mkdir -p "$cache/src/download-$package"
+    if ! (cd "$cache/src/download-$package" && apt-get source -q --download-only "$package=$version"); then
+      local orig
+      orig=$(find "$cache/src/download-$package" -maxdepth 1 -name "${package}_${upstream}.orig.tar.*" | head -1)
+      if [[ -z "$orig" ]]; then
+        echo "could not fetch $package $version" >&2
+        return 1
+      fi
+      echo "Debian's packaging of $package $version is not available; using its upstream tarball only"
+    fi
+    local dsc=$cache/src/download-$package/${package}_${version#*:}.dsc
+    if [[ -f "$dsc" ]] && ls "$cache/src/download-$package"/*.debian.tar.* >/dev/null 2>&1; then
+      dpkg-source --no-check --no-copy -x "$dsc" "$dir"
+    else
+      mkdir -p "$dir"
+      tar -xf "$(find "$cache/src/download-$package" -maxdepth 1 -name "${package}_${upstream}.orig.tar.*" | head -1)" \
+        -C "$dir" --strip-components=1
+    fi
+    rm -rf "$cache/src/download-$package"
+    touch "$dir/.unpacked"
+  fi
+  srcdir=$dir
+}
+
+install_licence() {  # name, source folder, licence folder
+  local out=$3/$1.txt
+  for f in debian/copyright COPYING LICENSE LICENSE.txt COPYING.txt LICENSE.md; do
+    if [[ -f "$2/$f" ]]; then
+      cp "$2/$f" "$out"
+      return
+    fi
+  done
+}
+
+# Builds every library of the table that is missing or whose key changed; the key
+# covers the version, the recipe and the keys of the libraries it needs first.
+# Prints one line per library and returns non-zero at the first failure.
+build_libraries() {  # licence folder
+  local licences=$1 entry name package version deps key dep log start rc
+  declare -A keys
+  local total_start
+  total_start=$(date +%s)
+  mkdir -p "$cache/src" "$cache/logs" "$stamps" "$licences"
+  for entry in "${libraries[@]}"; do
+    IFS='|' read -r name package version deps <<<"$entry"
+    key="$version $( (declare -f "build_$name"; declare -f $recipe_functions) | sha256sum | cut -c1-16)"
+    for dep in $deps; do key="$key ${keys[$dep]}"; done
+    key=$(printf '%s' "$key" | sha256sum | cut -c1-16)
+    keys[$name]=$key
+    if [[ -f "$stamps/$name" && "$(cat "$stamps/$name")" == "$version $key" ]]; then
+      printf '%-8s %-18s reused\n' "$name" "$version"
+      continue
+    fi
+    log=$cache/logs/$name.log
+    start=$(date +%s)
+    rm -f "$stamps/$name"
+    work=$cache/work/$name
+    rm -rf "$work"
+    mkdir -p "$work/build"
+    # Not an `if` condition: errexit must stay in force inside the subshell.
+    set +e
+    ( set -e
+      fetch_source "$name" "$package" "$version"
+      "build_$name" "$srcdir"
+      install_licence "$name" "$srcdir" "$licences" ) >"$log" 2>&1
+    rc=$?
+    set -e
+    if [[ $rc -ne 0 ]]; then
+      printf '%-8s %-18s FAILED after %ss, see %s\n' "$name" "$version" $(($(date +%s) - start)) "$log"
+      echo "prefix $prefix ($(($(date +%s) - total_start))s)"
+      return 1
+    fi
+    echo "$version $key" > "$stamps/$name"
+    rm -rf "$work"
+    printf '%-8s %-18s built in %ss\n' "$name" "$version" $(($(date +%s) - start))
+  done
+  echo "prefix $prefix ($(($(date +%s) - total_start))s)"
+}
+
+# The cache folder: $1 when set, else /var/cache/<name> for root and
+# $XDG_CACHE_HOME/<name> for everyone else.
+default_cache() {  # value of the override variable, name
+  if [[ -n "$1" ]]; then
+    echo "$1"
+  elif [[ $(id -u) -eq 0 ]]; then
+    echo "/var/cache/$2"
+  else
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/$2"
+  fi
+}
