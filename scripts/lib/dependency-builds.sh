@@ -101,11 +101,21 @@ install_licence() {  # name, source folder, licence folder
   done
 }
 
+# Processor seconds (user + system) used so far by the finished children of
+# this shell: with the wall time, it tells a build's cost apart from the load
+# that other work put on the machine beside it.
+children_cpu_seconds() {
+  times | awk 'NR == 2 {
+    total = 0
+    for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
+    printf "%d", total }'
+}
+
 # Builds every library of the table that is missing or whose key changed; the key
 # covers the version, the recipe and the keys of the libraries it needs first.
 # Prints one line per library and returns non-zero at the first failure.
 build_libraries() {  # licence folder
-  local licences=$1 entry name package version deps key dep log start rc
+  local licences=$1 entry name package version deps key dep log start rc cpu_start
   declare -A keys
   local total_start
   total_start=$(date +%s)
@@ -122,6 +132,7 @@ build_libraries() {  # licence folder
     fi
     log=$cache/logs/$name.log
     start=$(date +%s)
+    cpu_start=$(children_cpu_seconds)
     rm -f "$stamps/$name"
     work=$cache/work/$name
     rm -rf "$work"
@@ -141,9 +152,10 @@ build_libraries() {  # licence folder
     fi
     echo "$version $key" > "$stamps/$name"
     rm -rf "$work"
-    printf '%-8s %-18s built in %ss\n' "$name" "$version" $(($(date +%s) - start))
+    printf '%-8s %-18s built in %ss (%ss of processor time)\n' "$name" "$version" \
+      $(($(date +%s) - start)) $(($(children_cpu_seconds) - cpu_start))
   done
-  echo "prefix $prefix ($(($(date +%s) - total_start))s)"
+  echo "prefix $prefix ($(($(date +%s) - total_start))s, $(children_cpu_seconds)s of processor time)"
 }
 
 # The cache folder: $1 when set, else /var/cache/<name> for root and
@@ -156,4 +168,11 @@ default_cache() {  # value of the override variable, name
   else
     echo "${XDG_CACHE_HOME:-$HOME/.cache}/$2"
   fi
+}
+
+# SDL2's subsystems the show never uses (it draws with OpenGL itself and reads
+# only the keyboard and mouse): left out of every build of the library.
+sdl2_unused_subsystems() {
+  echo -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF
 }
