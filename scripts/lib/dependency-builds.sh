@@ -101,21 +101,25 @@ install_licence() {  # name, source folder, licence folder
   done
 }
 
-# Processor seconds (user + system) used so far by the finished children of
-# this shell: with the wall time, it tells a build's cost apart from the load
-# that other work put on the machine beside it.
-children_cpu_seconds() {
-  times | awk 'NR == 2 {
+# Sets cpu_seconds to the processor seconds (user + system) used so far by the
+# finished children of this shell: with the wall time, it tells a build's cost
+# apart from the load that other work put on the machine beside it. Not called
+# as $(...): a command substitution is a new process whose children have used
+# nothing yet.
+read_cpu_seconds() {
+  local file=$cache/logs/.times
+  times >"$file"
+  cpu_seconds=$(awk 'NR == 2 {
     total = 0
     for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
-    printf "%d", total }'
+    printf "%d", total }' "$file")
 }
 
 # Builds every library of the table that is missing or whose key changed; the key
 # covers the version, the recipe and the keys of the libraries it needs first.
 # Prints one line per library and returns non-zero at the first failure.
 build_libraries() {  # licence folder
-  local licences=$1 entry name package version deps key dep log start rc cpu_start
+  local licences=$1 entry name package version deps key dep log start rc cpu_start cpu_seconds
   declare -A keys
   local total_start
   total_start=$(date +%s)
@@ -132,7 +136,8 @@ build_libraries() {  # licence folder
     fi
     log=$cache/logs/$name.log
     start=$(date +%s)
-    cpu_start=$(children_cpu_seconds)
+    read_cpu_seconds
+    cpu_start=$cpu_seconds
     rm -f "$stamps/$name"
     work=$cache/work/$name
     rm -rf "$work"
@@ -152,10 +157,12 @@ build_libraries() {  # licence folder
     fi
     echo "$version $key" > "$stamps/$name"
     rm -rf "$work"
+    read_cpu_seconds
     printf '%-8s %-18s built in %ss (%ss of processor time)\n' "$name" "$version" \
-      $(($(date +%s) - start)) $(($(children_cpu_seconds) - cpu_start))
+      $(($(date +%s) - start)) $((cpu_seconds - cpu_start))
   done
-  echo "prefix $prefix ($(($(date +%s) - total_start))s, $(children_cpu_seconds)s of processor time)"
+  read_cpu_seconds
+  echo "prefix $prefix ($(($(date +%s) - total_start))s, ${cpu_seconds}s of processor time)"
 }
 
 # The cache folder: $1 when set, else /var/cache/<name> for root and
