@@ -245,6 +245,7 @@ struct Device::Gl {
 #endif
     bool hasContext = false;
     bool ready = false;
+    std::uint64_t framesRendered = 0;
     std::string error;
 
     IntSize size{1, 1};
@@ -392,7 +393,9 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
                     " is not complete: " + FramebufferStatusText(status));
     }
 
+    TraceStartup("back buffer");
     program = LinkProgram(kVertexShader, kFragmentShader, error);
+    TraceStartup("shader program");
     if (program == 0) return false;
     glUseProgram(program);
     pixelToClip = glGetUniformLocation(program, "pixelToClip");
@@ -646,7 +649,11 @@ void Device::Render(Colour clearColour, const std::function<void()>& draw, Canva
                  static_cast<float>(BlueOf(clearColour)) / 255.0f, static_cast<float>(AlphaOf(clearColour)) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (draw) draw();
+    // The first frame is where the driver prepares its code for each drawing state.
+    const bool first = gl_->framesRendered++ == 0;
+    if (first) TraceStartup("first frame recorded");
     gl_->Submit(canvas.Batch());
+    if (first) TraceStartup("first frame sent to the driver");
     canvas.ClearBatch();
     gl_->Present();
 }
