@@ -1,7 +1,6 @@
 #include "show/MediaReadAhead.hpp"
 
 #include <algorithm>
-#include <exception>
 
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/media/MediaArchive.hpp"
@@ -35,7 +34,8 @@ void TMediaReadAhead::Prepare(const std::filesystem::path& archiveFile) {
             module_ = platform::OpenDecoderFromMemory(moduleBytes_.data(), moduleBytes_.size(),
                                                       platform::AudioEngine::kSampleRate);
         }
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Nothing may leave the worker; the main thread meets the same trouble.
         images_.clear();
         moduleBytes_.clear();
         module_.reset();
