@@ -19,6 +19,7 @@
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/LogoBitmap.hpp"
+#include "show/MediaReadAhead.hpp"
 #include "starfield/Starfield.hpp"
 #include "vector/VectorParticles.hpp"
 
@@ -45,7 +46,7 @@ TForm1::TForm1(platform::Application& application, platform::Window& window, Mes
     : TForm1(application, TFormOptions{&window, platform::AudioEngine::Output::Device}, std::move(showMessage)) {}
 
 TForm1::TForm1(platform::Application& application, const TFormOptions& options, MessageHandler showMessage)
-    : application_(application), window_(options.window), audioOutput_(options.audio),
+    : application_(application), window_(options.window), audioOutput_(options.audio), readAhead_(options.readAhead),
       showMessage_(std::move(showMessage)) {
     if (!showMessage_) {
         showMessage_ = [this](const std::string& text) {
@@ -92,6 +93,12 @@ void TForm1::FormCreate() {
         application_.Terminate();
         return;
     }
+    // The read-ahead serves this start-up only; each way out of it lets go.
+    struct ReadAheadUse {
+        TForm1& form;
+        ~ReadAheadUse() { form.UseReadAhead(nullptr); }
+    } readAheadUse{*this};
+    UseReadAhead(readAhead_);
     const std::int32_t particlesImage = images_->AddImageFromArchive("particles.image", *archive_, true);
     const std::int32_t fontImage = images_->AddImageFromArchive("font1.image", *archive_, true);
     platform::TraceStartup("particle and glyph images");
@@ -106,6 +113,7 @@ void TForm1::FormCreate() {
         return;
     }
     Music.OpenAudio(audioOutput_);
+    UseReadAhead(readAhead_);
     platform::TraceStartup("audio");
     // The bouncing emitter; with no drift speed it stays at the panel's centre.
     BounceX = 0;
@@ -366,10 +374,29 @@ std::vector<std::string> TForm1::FindMissingMedia(std::int32_t particlesImage, s
     // The scene reads the picture's size: make sure it decodes before anything starts.
     std::vector<std::uint8_t> bytes;
     platform::DecodedPng shot;
-    if (!archive_->ReadRecord("shot.image", bytes) || !platform::DecodePng(bytes, shot)) {
+    const bool decoded = archive_->ReadRecord("shot.image", bytes) &&
+                         (readAhead_ != nullptr ? readAhead_->DecodeImage(bytes, shot) : platform::DecodePng(bytes, shot));
+    if (!decoded) {
         missing.emplace_back("shot.image");
     }
     return missing;
+}
+
+void TForm1::UseReadAhead(TMediaReadAhead* readAhead) {
+    if (images_) {
+        images_->SetPngDecoder(readAhead == nullptr ? platform::ImageList::PngDecoder{}
+                                                    : [readAhead](std::span<const std::uint8_t> bytes,
+                                                                  platform::DecodedPng& out) {
+                                                          return readAhead->DecodeImage(bytes, out);
+                                                      });
+    }
+    if (Music.AudioSystem) {
+        Music.AudioSystem->SetMemoryDecoderOpener(
+            readAhead == nullptr ? platform::AudioEngine::MemoryDecoderOpener{}
+                                 : [readAhead](const void* data, std::size_t size, int sampleRate) {
+                                       return readAhead->OpenModule(data, size, sampleRate);
+                                   });
+    }
 }
 
 void TForm1::ReportMissingMedia() {

@@ -30,6 +30,7 @@ class MediaArchive;
 class Window;
 }  // namespace platform
 
+class TMediaReadAhead;
 class TStarField;
 class TXParticleSystem;
 class TVectorParticleEngine;
@@ -42,10 +43,13 @@ std::string JoinedGreeting();
 // Where the form draws and plays. The interactive show has a window and the
 // sound device; without a window the device renders offscreen and the client
 // area is taken as the design size, and Output::None mixes the music only when
-// someone calls the engine's RenderOffline.
+// someone calls the engine's RenderOffline. A read-ahead, when given, has
+// decoded the start-up's media on a worker; FormCreate takes what matches the
+// records it reads and must outlive FormCreate.
 struct TFormOptions {
     platform::Window* window = nullptr;
     platform::AudioEngine::Output audio = platform::AudioEngine::Output::Device;
+    TMediaReadAhead* readAhead = nullptr;
 };
 
 class TForm1 {
@@ -158,6 +162,9 @@ private:
     // A particle system of the scene: capacity 5000, this form's device, canvas and
     // images, its document from the archive, drawn with particles.image.
     std::unique_ptr<TXParticleSystem> CreateSystem(const char* document);
+    // Points the image list and the audio engine at the read-ahead, or back at
+    // their own decoders (nullptr).
+    void UseReadAhead(TMediaReadAhead* readAhead);
     // Names the records the show cannot do without that did not load.
     std::vector<std::string> FindMissingMedia(std::int32_t particlesImage, std::int32_t fontImage);
     void ReportMissingMedia();
@@ -167,6 +174,7 @@ private:
     platform::Application& application_;
     platform::Window* window_;
     platform::AudioEngine::Output audioOutput_;
+    TMediaReadAhead* readAhead_;
     MessageHandler showMessage_;
     std::function<void()> render_;
 

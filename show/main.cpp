@@ -9,6 +9,7 @@
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
+#include "show/MediaReadAhead.hpp"
 #include "show/Unit1.hpp"
 
 int main(int, char**) {
@@ -23,13 +24,17 @@ int main(int, char**) {
     application.SetTitle("Quorvane");
     platform::TraceStartup("events and timers");
 
+    // The media are decoded on a worker while this thread makes the window, its
+    // GL context and the shaders; FormCreate takes them over.
+    TMediaReadAhead readAhead(platform::ProgramFolder() / "media.asdb");
+
     platform::Window window;
     // Without a window the device has nothing to draw into, and FormCreate reports it.
     const bool windowMade = window.Create(TForm1::DesignClientSize, "");
     platform::TraceStartup("window created");
     int status = 0;
     {
-        TForm1 form(application, window);
+        TForm1 form(application, TFormOptions{&window, platform::AudioEngine::Output::Device, &readAhead});
         application.SetResizeHandler([&form] { form.FormResize(); });
         form.FormCreate();
         // The message box keeps to its one sentence; the cause goes to the log.

@@ -273,7 +273,8 @@ std::uint32_t AudioEngine::StreamBufferSize() const { return streamBufferBytes_;
 bool AudioEngine::CreateStreamFromMemory(const void* data, std::size_t size, SoundHandle& out) {
     out = {};
     if (initialised_) {
-        std::shared_ptr<AudioDecoder> decoder = OpenDecoderFromMemory(data, size, kSampleRate);
+        std::shared_ptr<AudioDecoder> decoder =
+            openFromMemory_ ? openFromMemory_(data, size, kSampleRate) : OpenDecoderFromMemory(data, size, kSampleRate);
         if (decoder) {
             std::lock_guard lock(state_);
             out.id = NextId();

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,6 +119,12 @@ public:
     // Read buffer of file streams created after this call.
     bool SetStreamBufferSize(std::uint32_t bytes);
     std::uint32_t StreamBufferSize() const;
+    // Opens the decoder of a memory block: OpenDecoderFromMemory at the engine's
+    // rate, unless the owner hands in one that may have it open already (opened
+    // ahead on another thread). It must give what OpenDecoderFromMemory would.
+    using MemoryDecoderOpener =
+        std::function<std::unique_ptr<AudioDecoder>(const void* data, std::size_t size, int sampleRate)>;
+    void SetMemoryDecoderOpener(MemoryDecoderOpener open) { openFromMemory_ = std::move(open); }
     // The engine copies the block. Modules repeat at their end; other sounds play once.
     bool CreateStreamFromMemory(const void* data, std::size_t size, SoundHandle& out);
     bool CreateStreamFromFile(const std::filesystem::path& path, SoundHandle& out);
@@ -179,6 +186,7 @@ private:
     std::map<std::uint32_t, Sound> sounds_;
     std::map<std::uint32_t, Channel> channels_;
     std::vector<AudioCall>* journal_ = nullptr;
+    MemoryDecoderOpener openFromMemory_;
 
     // Mixer-only scratch (under mixing_).
     std::vector<MixChannel> mixList_;

@@ -245,6 +245,7 @@ struct Device::Gl {
 #endif
     bool hasContext = false;
     bool ready = false;
+    std::uint64_t framesRendered = 0;
     std::string error;
 
     IntSize size{1, 1};
@@ -384,6 +385,9 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Presenting samples it: the edges must not blend with the opposite side.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
@@ -392,7 +396,9 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
                     " is not complete: " + FramebufferStatusText(status));
     }
 
+    TraceStartup("back buffer");
     program = LinkProgram(kVertexShader, kFragmentShader, error);
+    TraceStartup("shader program");
     if (program == 0) return false;
     glUseProgram(program);
     pixelToClip = glGetUniformLocation(program, "pixelToClip");
@@ -580,11 +586,37 @@ void Device::Gl::Present() {
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(sdlWindow, &drawableWidth, &drawableHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // The window's row 0 is its bottom row, the back buffer's its top row.
-    glBlitFramebuffer(0, 0, size.width, size.height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    if (drawableWidth < 1 || drawableHeight < 1) {
+        SDL_GL_SwapWindow(sdlWindow);
+        return;
+    }
+    // The back buffer goes onto the window as one quad drawn with the frame's own
+    // program, filtered linearly: a framebuffer blit would bring shaders of its own,
+    // which a software driver compiles on the first frame. The window's row 0 is
+    // its bottom row, the back buffer's its top row, so v runs the other way.
+    const auto width = static_cast<float>(drawableWidth);
+    const auto height = static_cast<float>(drawableHeight);
+    constexpr Colour kOpaqueWhite = 0xFFFFFFFF;
+    const BatchVertex corners[4] = {{0.0f, 0.0f, 0.0f, 1.0f, kOpaqueWhite},
+                                    {width, 0.0f, 1.0f, 1.0f, kOpaqueWhite},
+                                    {width, height, 1.0f, 0.0f, kOpaqueWhite},
+                                    {0.0f, height, 0.0f, 0.0f, kOpaqueWhite}};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glDisable(GL_BLEND);
+    glUseProgram(program);
+    glBindVertexArray(vertexArray);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colourTexture);
+    glUniform2f(pixelToClip, 2.0f / width, 2.0f / height);
+    glUniform1f(pixelOffset, 0.0f);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    // The next frame's Submit sizes the buffer again before it fills it.
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glEnable(GL_BLEND);
+    glUniform2f(pixelToClip, 2.0f / static_cast<float>(size.width), 2.0f / static_cast<float>(size.height));
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     SDL_GL_SwapWindow(sdlWindow);
 }
 
@@ -646,7 +678,11 @@ void Device::Render(Colour clearColour, const std::function<void()>& draw, Canva
                  static_cast<float>(BlueOf(clearColour)) / 255.0f, static_cast<float>(AlphaOf(clearColour)) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (draw) draw();
+    // The first frame is where the driver prepares its code for each drawing state.
+    const bool first = gl_->framesRendered++ == 0;
+    if (first) TraceStartup("first frame recorded");
     gl_->Submit(canvas.Batch());
+    if (first) TraceStartup("first frame sent to the driver");
     canvas.ClearBatch();
     gl_->Present();
 }

@@ -1,6 +1,5 @@
 #include "platform/graphics/ImageList.hpp"
 
-#include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 
 namespace platform {
@@ -18,7 +17,7 @@ std::int32_t ImageList::AddImageFromArchive(std::string_view record, MediaArchiv
     std::vector<std::uint8_t> bytes;
     if (!archive.ReadRecord(record, bytes)) return -1;
     DecodedPng png;
-    if (!DecodePng(bytes, png)) return -1;
+    if (!(decode_ ? decode_(bytes, png) : DecodePng(bytes, png))) return -1;
     return AddImage(std::make_unique<Image>(std::string(record), png.size, png.patternSize, std::move(png.rgba), mipmap));
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // The image list: owns every image the show draws with; images are looked up by
 // name, ignoring the case of ASCII letters.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/graphics/Image.hpp"
+#include "platform/graphics/PngCodec.hpp"
 
 namespace platform {
 
@@ -14,6 +18,11 @@ class MediaArchive;
 
 class ImageList {
 public:
+    // Turns a record's bytes into pixels; DecodePng unless the owner hands in one
+    // that may already have the result (decoded ahead on another thread).
+    using PngDecoder = std::function<bool(std::span<const std::uint8_t> bytes, DecodedPng& out)>;
+    void SetPngDecoder(PngDecoder decode) { decode_ = std::move(decode); }
+
     // Decodes the PNG record (pattern size from its `pattern-size` text chunk) and
     // names the image after the record. Returns the new index, or -1.
     std::int32_t AddImageFromArchive(std::string_view record, MediaArchive& archive, bool mipmap);
@@ -26,6 +35,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Image>> images_;
+    PngDecoder decode_;
 };
 
 // ASCII letters compared without regard to case; other bytes exactly.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/system/StartupTrace.hpp"
 #include "platform/window/FrameHints.hpp"
 
 namespace platform {
@@ -78,6 +79,7 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
         NameApplication();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
+        TraceStartup("video started");
     }
     // The device asks this drawable for an OpenGL 3.3 core context; the frame
     // goes through an offscreen buffer, so the drawable needs no depth or stencil.

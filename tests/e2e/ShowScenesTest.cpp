@@ -110,16 +110,18 @@ public:
     fs::path Archive() const { return folder_ / "media.asdb"; }
     fs::path Folder() const { return folder_; }
 
-    // The show's own archive without the named record.
-    bool WriteArchiveWithout(const std::string& left_out) const {
+    // The show's own archive without the named record, or with its bytes cut to
+    // the first half when `cut` is set.
+    bool WriteArchiveWithout(const std::string& left_out, bool cut = false) const {
         platform::MediaArchive source(platform::ProgramFolder() / "media.asdb");
         int error = 0;
         zip_t* target = zip_open(Archive().string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         if (target == nullptr) return false;
         for (const std::string& name : source.RecordNames()) {
-            if (name == left_out) continue;
+            if (name == left_out && !cut) continue;
             std::vector<std::uint8_t> bytes;
             if (!source.ReadRecord(name, bytes)) return false;
+            if (name == left_out) bytes.resize(bytes.size() / 2);
             void* copy = std::malloc(bytes.size() + 1);
             std::memcpy(copy, bytes.data(), bytes.size());
             zip_source_t* data = zip_source_buffer(target, copy, bytes.size(), 1);
@@ -136,17 +138,20 @@ TEST_F(ShowScenes, MissingMediaStopsTheStartWithOneMessageNamingWhatIsMissing) {
     struct Case {
         const char* name;
         const char* leftOut;  // null: no archive at all
+        bool cut;             // the record is there, but only its first half
         std::vector<std::string> mentioned;
     } cases[] = {
-        {"no-shot", "shot.image", {"shot.image"}},
-        {"no-font", "font1.xml", {"font1.xml"}},
-        {"no-archive", nullptr, {"missing or unreadable", "particles.image", "shot.image"}},
+        {"no-shot", "shot.image", false, {"shot.image"}},
+        // Decoded (and found broken) on the start-up's worker first.
+        {"cut-shot", "shot.image", true, {"shot.image"}},
+        {"no-font", "font1.xml", false, {"font1.xml"}},
+        {"no-archive", nullptr, false, {"missing or unreadable", "particles.image", "shot.image"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShowCopy copy(c.name);
         if (c.leftOut != nullptr) {
-            ASSERT_TRUE(copy.WriteArchiveWithout(c.leftOut));
+            ASSERT_TRUE(copy.WriteArchiveWithout(c.leftOut, c.cut));
         }
         const fs::path errors = copy.Folder() / "stderr.txt";
         ShowProcess show({}, errors, copy.Program());

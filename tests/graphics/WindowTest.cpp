@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>  // with SDL's X11 support this brings in Xlib
+#include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <string>
 #include <system_error>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
+#include "platform/graphics/Image.hpp"
 #include "platform/window/Window.hpp"
 
 using platform::CentreInWorkArea;
@@ -73,6 +81,16 @@ protected:
             GTEST_SKIP() << "no display: " << SDL_GetError();
         }
     }
+    // The show's device on this window, which is then shown.
+    bool StartDeviceAndShow(platform::Device& device) {
+        device.SetWindow(&window_);
+        device.SetSize(713, 609);
+        device.SetVerticalSync(false);
+        device.SubscribeCreate([](bool& success) { success = true; }, 0);
+        if (!device.Initialize()) return false;
+        window_.Show();
+        return true;
+    }
     platform::Window window_;
 };
 
@@ -122,12 +140,7 @@ TEST_F(WindowFixture, CloseAsksTheLoopToEnd) {
 
 TEST_F(WindowFixture, DeviceRendersIntoTheWindowsContext) {
     platform::Device device;
-    device.SetWindow(&window_);
-    device.SetSize(713, 609);
-    device.SetVerticalSync(false);
-    device.SubscribeCreate([](bool& success) { success = true; }, 0);
-    ASSERT_TRUE(device.Initialize());
-    window_.Show();
+    ASSERT_TRUE(StartDeviceAndShow(device));
     platform::Canvas canvas;
     device.Render(0xFF000000, [&] { canvas.DrawPoint(Point2{700, 2}, 0xFFFFFFFF); }, canvas);
     const auto pixels = device.ReadBackBuffer();
@@ -136,4 +149,59 @@ TEST_F(WindowFixture, DeviceRendersIntoTheWindowsContext) {
     EXPECT_EQ(pixels[(2 * 713 + 699) * 4], 0);
 }
 
+// What the window shows is the back buffer scaled with the linear filter of the
+// scaled read-back (which recordings use). The two targets differ in format and
+// the driver rounds filter weights for each, so a level of difference here and
+// there is the driver's; a flip, a shift, a wrong filter or edges wrapped round
+// would differ by far more. Noise makes every filter weight count.
+TEST_F(WindowFixture, WindowShowsTheBackBufferAsTheScaledReadBackGivesIt) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_.Handle(), &info) || info.subsystem != SDL_SYSWM_X11) {
+        GTEST_SKIP() << "the window's pixels are read through X11";
+    }
+    platform::Device device;
+    ASSERT_TRUE(StartDeviceAndShow(device));
+
+    std::vector<std::uint8_t> noise(256 * 256 * 4);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(seed >> 24);
+    }
+    const platform::Image image("noise", IntSize{256, 256}, IntSize{}, noise, false);
+    platform::Canvas canvas;
+    const auto draw = [&] {
+        canvas.UseImagePattern(&image, 0);
+        const Quad whole{{Point2{0, 0}, Point2{713, 0}, Point2{713, 609}, Point2{0, 609}}};
+        canvas.DrawTexturedQuad(whole, Colour4::Uniform(0xFFFFFFFF), EffectBlend);
+    };
+    // Twice: the window may not be mapped yet when the first frame goes out.
+    device.Render(0xFF000000, draw, canvas);
+    device.Render(0xFF000000, draw, canvas);
+    device.Finish();
+    XSync(info.info.x11.display, False);
+
+    const std::vector<std::uint8_t> scaled = device.ReadBackBufferScaled(IntSize{810, 610});
+    ASSERT_EQ(scaled.size(), 810u * 610 * 4);
+    struct ImageRelease {
+        void operator()(XImage* image) const { XDestroyImage(image); }
+    };
+    const std::unique_ptr<XImage, ImageRelease> shown(
+        XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 810, 610, AllPlanes, ZPixmap));
+    ASSERT_NE(shown, nullptr);
+    int largest = 0;
+    for (int y = 0; y < 610; ++y) {
+        for (int x = 0; x < 810; ++x) {
+            const unsigned long pixel = XGetPixel(shown.get(), x, y);
+            const int got[3] = {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+                                static_cast<int>(pixel & 0xFF)};
+            const std::uint8_t* want = &scaled[(static_cast<std::size_t>(y) * 810 + static_cast<std::size_t>(x)) * 4];
+            for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(got[c] - want[c]));
+        }
+    }
+    EXPECT_LE(largest, 1);
+}
+
 }  // namespace
+

@@ -14,6 +14,7 @@
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
+#include "show/MediaReadAhead.hpp"
 #include "show/Unit1.hpp"
 #include "starfield/Starfield.hpp"
 
@@ -120,6 +121,64 @@ TEST_F(FormFixture, StartUpSetsTheShowStateAndStartsTheTimers) {
     EXPECT_EQ(timer.MaxFrameRate(), 4000);
     EXPECT_TRUE(form->peaktimer.Enabled());
     EXPECT_EQ(form->peaktimer.Interval(), 16u);
+}
+
+// The media decoded on a worker give the form exactly the images and the music it
+// makes without one, and the form lets go of the worker's results once started.
+TEST_F(FormFixture, ReadAheadGivesTheSameStartAndIsLetGoOnceStarted) {
+    struct Started {
+        std::vector<std::string> names;
+        std::vector<std::vector<std::uint8_t>> pixels;
+        std::vector<IntSize> patterns;
+        bool songPlaying = false;
+    };
+    const auto start = [this](TMediaReadAhead* readAhead) {
+        Started started;
+        TForm1 form(app, TFormOptions{&window, platform::AudioEngine::Output::None, readAhead},
+                    [this](const std::string& text) { messages.push_back(text); });
+        form.FormCreate();
+        EXPECT_FALSE(form.DeviceFailed());
+        EXPECT_FALSE(form.MediaMissing());
+        for (std::int32_t i = 0; i < form.Images()->Count(); ++i) {
+            const platform::Image* image = form.Images()->ImageAt(i);
+            started.names.push_back(image->Name());
+            started.pixels.push_back(image->Pixels());
+            started.patterns.push_back(image->PatternSize());
+        }
+        started.songPlaying = form.Music.AudioSystem && form.Music.AudioSystem->IsPlaying(form.Music.SongChannel);
+        form.FormDestroy();
+        return started;
+    };
+    const Started without = start(nullptr);
+    Started with;
+    {
+        auto readAhead = std::make_unique<TMediaReadAhead>(platform::ProgramFolder() / "media.asdb");
+        with = start(readAhead.get());
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(with.names, (std::vector<std::string>{"particles.image", "font1.image", "shot.image"}));
+    EXPECT_EQ(with.names, without.names);
+    EXPECT_EQ(with.patterns, without.patterns);
+    EXPECT_TRUE(with.pixels == without.pixels);
+    EXPECT_TRUE(without.songPlaying);
+    EXPECT_TRUE(with.songPlaying);
+
+    // A form whose read-ahead is gone decodes for itself (a hook left pointing at
+    // it would read freed memory here).
+    std::unique_ptr<TForm1> form;
+    {
+        TMediaReadAhead readAhead(platform::ProgramFolder() / "media.asdb");
+        form = std::make_unique<TForm1>(app, TFormOptions{&window, platform::AudioEngine::Output::None, &readAhead},
+                                        [this](const std::string& text) { messages.push_back(text); });
+        form->FormCreate();
+    }
+    EXPECT_GE(form->Images()->AddImageFromArchive("shot.image", *form->Archive(), true), 0);
+    form->Music.StartModule(*form->Archive());  // started already: nothing happens
+    std::vector<std::uint8_t> song;
+    ASSERT_TRUE(form->Archive()->ReadRecord("song.mod", song));
+    platform::SoundHandle again;
+    EXPECT_TRUE(form->Music.AudioSystem->CreateStreamFromMemory(song.data(), song.size(), again));
+    form->FormDestroy();
 }
 
 TEST_F(FormFixture, FramesShowTheStarsInThreeGreyLevelsAndTicksMoveThem) {
