@@ -110,16 +110,15 @@ function logoCensus(rgba, width, height) {
 }
 
 // --- the browser
-async function launch(extraArgs = []) {
+async function launch() {
   return puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=user-gesture-required', ...extraArgs],
+    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
   });
 }
 
-async function openPage(browser, url, { withoutWebGl2 = false } = {}) {
+async function openPage(browser, url, { withoutWebGl2 = false, audioWaitsForGesture = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
   const console = [];
@@ -132,6 +131,19 @@ async function openPage(browser, url, { withoutWebGl2 = false } = {}) {
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
         return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
       };
+    });
+  }
+  if (audioWaitsForGesture) {
+    // Headless Chromium lets audio start without a gesture; a browser in front
+    // of a user does not. Here every audio context starts suspended, as there.
+    await page.evaluateOnNewDocument(() => {
+      const Original = window.AudioContext;
+      window.AudioContext = function (...args) {
+        const context = new Original(...args);
+        context.suspend();
+        return context;
+      };
+      window.AudioContext.prototype = Original.prototype;
     });
   }
   await page.goto(url, { waitUntil: 'load' });
@@ -184,7 +196,7 @@ describe('the show as a web page', () => {
   });
 
   test('opens with its title and canvas, draws stars and the burning logo, and the music waits for a click', async () => {
-    const { page, console } = await openPage(browser, served.url);
+    const { page, console } = await openPage(browser, served.url, { audioWaitsForGesture: true });
     await waitForState(page, () => document.body.dataset.firstFrameMs !== undefined, 60000, console);
     const startedAt = Date.now();
 
@@ -197,7 +209,7 @@ describe('the show as a web page', () => {
       boxHeight: kClient.height, hidden: false });
 
     // Browsers start the audio only after a gesture: until then the hint shows.
-    await waitForState(page, () => Module.audioContext !== undefined, 10000, console);
+    await waitForState(page, () => Module.audioContext?.state === 'suspended', 10000, console);
     assert.equal(await page.$eval('#hint', (h) => h.hidden), false, 'no hint while the music waits');
 
     await new Promise((resolve) => setTimeout(resolve, Math.max(0, 3000 - (Date.now() - startedAt))));
@@ -221,7 +233,7 @@ describe('the show as a web page', () => {
   });
 
   for (const tick of kReferenceTicks) {
-    test(`?tick=${tick} draws the reference frame of tick ${tick}`, async () => {
+    test(`?tick=${tick} draws the reference frame of tick ${tick}`, async (t) => {
       const { page, console } = await openPage(browser, `${served.url}?tick=${tick}`);
       await waitForState(page, (t) => document.body.dataset.stoppedTick === String(t), 300000, console, tick)
         .catch(async (error) => { await page.close(); throw error; });
@@ -235,6 +247,7 @@ describe('the show as a web page', () => {
       assert.deepEqual([reference.width, reference.height], [kBackBuffer.width, kBackBuffer.height]);
       const pixels = kBackBuffer.width * kBackBuffer.height;
       const differing = differingPixels(frame.rgba, reference.data, kToleranceLevels);
+      t.diagnostic(`${differing} of ${pixels} pixels differ by more than ${kToleranceLevels} levels`);
       if (differing > kToleranceShare * pixels) {
         const actual = path.join(outputFolder, `web-actual-${name}`);
         writePng(actual, frame.width, frame.height, frame.rgba);
