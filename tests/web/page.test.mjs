@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
@@ -258,7 +258,8 @@ describe('the show as a web page', () => {
   }
 });
 
-// The show's own message in place of the show, and a page that still answers.
+// The show's own message in place of the show (or the page's, where the
+// program itself cannot be had), and a page that still answers.
 describe('the web page when the show cannot start', () => {
   let browser;
   before(async () => { browser = await launch(); });
@@ -270,12 +271,16 @@ describe('the web page when the show cannot start', () => {
     { name: 'a damaged media.asdb', replace: { 'media.asdb': { status: 200, body: Buffer.from('PK\x03\x04 not an archive') } },
       text: archiveMissing },
     { name: 'a browser without WebGL 2', withoutWebGl2: true, text: /^Failed to initialize Asphyre device\.$/ },
+    { name: 'no quorvane.js beside the page', replace: { 'quorvane.js': { status: 404 } },
+      text: /^The show's program \(quorvane\.js\) could not be loaded\.$/, whose: "the page's" },
+    { name: 'the page opened from a file', fromFile: true, text: /^This page needs a web server: /, whose: "the page's" },
   ];
   for (const c of cases) {
-    test(`${c.name} shows the show's message`, async () => {
+    test(`${c.name} shows ${c.whose ?? "the show's"} message`, async () => {
       const served = await startServer(pageFolder, c.replace ?? {});
       try {
-        const { page, console } = await openPage(browser, served.url, { withoutWebGl2: c.withoutWebGl2 });
+        const url = c.fromFile ? pathToFileURL(path.join(pageFolder, 'index.html')).href : served.url;
+        const { page, console } = await openPage(browser, url, { withoutWebGl2: c.withoutWebGl2 });
         await waitForState(page, () => document.body.dataset.show === 'message', 60000, console);
         const shown = await page.evaluate(() => ({
           title: document.title,
