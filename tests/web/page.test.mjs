@@ -210,7 +210,8 @@ describe('the show as a web page', () => {
 
     // Browsers start the audio only after a gesture: until then the hint shows.
     await waitForState(page, () => Module.audioContext?.state === 'suspended', 10000, console);
-    assert.equal(await page.$eval('#hint', (h) => h.hidden), false, 'no hint while the music waits');
+    const hintShown = () => page.$eval('#hint', (h) => getComputedStyle(h).display !== 'none');
+    assert.equal(await hintShown(), true, 'no hint while the music waits');
 
     await new Promise((resolve) => setTimeout(resolve, Math.max(0, 3000 - (Date.now() - startedAt))));
     const shot = PNG.sync.read(Buffer.from(await (await page.$('#canvas')).screenshot({ type: 'png' })));
@@ -227,7 +228,7 @@ describe('the show as a web page', () => {
 
     await page.mouse.click(400, 300);
     await waitForState(page, () => Module.audioContext.state === 'running', 10000, console);
-    assert.equal(await page.$eval('#hint', (h) => h.hidden), true, 'the hint stays after the music started');
+    assert.equal(await hintShown(), false, 'the hint stays after the music started');
     assert.equal(await page.evaluate(() => document.body.dataset.show), 'running');
     await page.close();
   });
@@ -286,13 +287,13 @@ describe('the web page when the show cannot start', () => {
           title: document.title,
           heading: document.querySelector('#message h1').textContent,
           text: document.querySelector('#message').lastChild.textContent,
-          canvasHidden: document.getElementById('canvas').hidden,
-          messageHidden: document.getElementById('message').hidden,
+          canvasShown: getComputedStyle(document.getElementById('canvas')).display !== 'none',
+          messageShown: getComputedStyle(document.getElementById('message')).display !== 'none',
         }));
         assert.match(shown.text, c.text);
         assert.equal(shown.heading, 'Quorvane');
-        assert.equal(shown.canvasHidden, true);
-        assert.equal(shown.messageHidden, false);
+        assert.equal(shown.canvasShown, false, 'the blank canvas is still there');
+        assert.equal(shown.messageShown, true);
         // Still responsive: the page answers and takes a click.
         await page.mouse.click(100, 100);
         assert.equal(await page.evaluate(() => 6 * 7), 42);
