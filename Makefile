@@ -2,10 +2,12 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 WINDOWS    ?= build-windows
+WEB        ?= build-web
+WEB_PORT   ?= 8810
 JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all deps build build-asan run test bench clean windows windows-deps reference-images
+.PHONY: all deps build build-asan run test bench clean windows windows-deps web web-deps serve-web reference-images
 
 all: build
 
@@ -38,7 +40,8 @@ reference-images: build
 	$(BUILD)/bin/reference_images tests/reference
 
 # Tests that need OpenGL get a virtual display when there is no real one. Where
-# Wine is installed, the Windows build is made too, and its test runs it.
+# Wine is installed, the Windows build is made too, and its test runs it. Where
+# the web build exists, the native tests include its browser test (tests/web).
 test: build build-asan $(if $(shell command -v wine),windows)
 	scripts/run-tests $(BUILD)
 	scripts/run-tests $(BUILD_ASAN)
@@ -72,6 +75,29 @@ windows: deps windows-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS) -j $(JOBS)
 	cmake --build $(WINDOWS) --target windows-zip
 
+# The web page: emscripten and Chromium installed where missing, the libraries
+# built once into a prefix outside the tree, the media taken from the native
+# build. Gives $(WEB)/quorvane-web/ and $(WEB)/quorvane-web.zip.
+web-deps:
+	@scripts/install-web-deps
+	@scripts/build-web-deps
+
+# emcc finds its JavaScript modules only through NODE_PATH, and wants Debian's python3.
+WEB_ENV := env NODE_PATH=/usr/share/nodejs PATH=/usr/bin:$$PATH
+
+web: deps web-deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target media -j $(JOBS)
+	@test -f $(WEB)/CMakeCache.txt || $(WEB_ENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release \
+	  -DQV_WEB=ON -DQV_WEB_PREFIX=$$(scripts/build-web-deps --prefix) -DQV_NATIVE_BUILD=$(abspath $(BUILD))
+	$(WEB_ENV) cmake --build $(WEB) -j $(JOBS)
+	$(WEB_ENV) cmake --build $(WEB) --target web-zip
+
+# The page on a static server on this machine only; Ctrl-C ends it.
+serve-web:
+	@test -f $(WEB)/quorvane-web/index.html || { echo "No $(WEB)/quorvane-web: run make web first."; exit 1; }
+	@echo "The show: http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)/quorvane-web
+
 .PHONY: package dist
 
 # The Linux package, build/quorvane_<version>_amd64.deb (CPack; see cmake/LinuxPackage.cmake).
@@ -84,4 +110,4 @@ dist: package windows
 	scripts/make-dist $(BUILD) $(WINDOWS) build-web
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(WINDOWS)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(WINDOWS) $(WEB)

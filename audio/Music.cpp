@@ -13,7 +13,12 @@ constexpr std::uint32_t kFileBufferBytes = 16384;
 }  // namespace
 
 float DecibelsToFactor(std::int32_t gain) {
-    return static_cast<float>(std::pow(10.0L, static_cast<long double>(gain) / 20.0L));
+    // In double rather than extended precision, which not every system has: rounded
+    // to float, both give the same factor for every gain (a test goes through all
+    // from −20000 to 20000 dB; beyond, both are 0 or infinite). Where the factor is a
+    // finite float, the coarser double exponent moves 10^(gain/20) by less than 2^-46
+    // of itself.
+    return static_cast<float>(std::pow(10.0, static_cast<double>(gain) / 20.0));
 }
 
 TMusic::~TMusic() { CloseAudio(); }

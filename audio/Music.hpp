@@ -51,6 +51,6 @@ public:
     bool ModuleStarted = false;
 };
 
-// The factor SetEqualizer gives a band for `gain` decibels: 10^(gain/20),
-// computed in extended precision.
+// The factor SetEqualizer gives a band for `gain` decibels: 10^(gain/20) rounded
+// to float, as extended precision gives it.
 float DecibelsToFactor(std::int32_t gain);

@@ -1,22 +1,11 @@
 # The Windows package build (QV_WINDOWS_PACKAGE=ON, with the MinGW toolchain
-# file). The media tools must run on the build machine, so the media records,
-# the logo bitmap among them, come from a native build of the same tree; this
-# build cross-compiles the show's programs and packs them with media.asdb into
-# quorvane-windows.zip (target windows-zip).
-set(QV_NATIVE_BUILD "" CACHE PATH "Native build folder whose media records this build takes")
-if(NOT EXISTS "${QV_NATIVE_BUILD}/bin/media.asdb" OR NOT EXISTS "${QV_NATIVE_BUILD}/media-records")
-  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no media: build its `media` target first")
-endif()
-set(QV_MEDIA_STAGE ${QV_NATIVE_BUILD}/media-records)
-
+# file). The media records come from a native build of the same tree
+# (cmake/NativeMedia.cmake); this build cross-compiles the show's programs and
+# packs them with media.asdb into quorvane-windows.zip (target windows-zip).
+include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
 # The DLLs of the prefix go beside the programs too, so that they run in place.
 file(GLOB QV_PREFIX_DLLS ${QV_WINDOWS_PREFIX}/bin/*.dll)
-add_custom_target(media ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_NATIVE_BUILD}/bin/media.asdb ${QV_PREFIX_DLLS}
-          ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-  COMMENT "Taking media.asdb from ${QV_NATIVE_BUILD}"
-  VERBATIM)
+qv_media_from_native_build(${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${QV_PREFIX_DLLS})
 
 set(QV_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/quorvane-windows.zip)
 find_program(QV_MINGW_OBJDUMP NAMES ${QV_MINGW_TRIPLE}-objdump REQUIRED)

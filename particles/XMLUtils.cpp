@@ -1,13 +1,10 @@
 #include "particles/XMLUtils.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
-#include <locale>
-#include <numbers>
-#include <sstream>
 #include <string>
 
+#include "platform/core/Decimal.hpp"
+#include "platform/core/Extended.hpp"
 #include "platform/media/XmlReader.hpp"
 
 namespace {
@@ -19,6 +16,25 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// Moves past leading blanks and one sign; true when the sign is "-".
+bool SkipBlanksAndSign(std::string_view text, std::size_t& i) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
+    return false;
+}
+
+// Blanks around, an optional sign, then a decimal number that takes the rest: digits
+// or a point must come first, so no second sign, "inf" or "nan".
+bool ReadSignedDecimal(std::string_view text, bool& negative, DecimalNumber& decimal) {
+    std::size_t last = text.size();
+    while (last > 0 && IsBlank(text[last - 1])) --last;
+    std::size_t first = 0;
+    negative = SkipBlanksAndSign(text.substr(0, last), first);
+    const std::string_view number = text.substr(first, last - first);
+    if (number.empty() || !((number[0] >= '0' && number[0] <= '9') || number[0] == '.')) return false;
+    return ReadDecimal(number, decimal) == number.size();
 }
 
 }  // namespace
@@ -35,12 +51,7 @@ bool EqualsLowerCase(std::string_view text, std::string_view lower) {
 
 bool TryReadInteger(std::string_view text, std::int32_t& value) {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(text, i);
     bool hex = false;
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
@@ -76,30 +87,16 @@ std::int32_t ReadInteger(std::string_view text, std::int32_t defaultValue) {
 Colour ReadColour(std::string_view text) { return static_cast<Colour>(ReadInteger(text, 0)); }
 
 bool TryReadFloat(std::string_view text, float& value) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsBlank(text[first])) ++first;
-    while (last > first && IsBlank(text[last - 1])) --last;
-    std::string_view number = text.substr(first, last - first);
     bool negative = false;
-    if (!number.empty() && (number[0] == '+' || number[0] == '-')) {
-        negative = number[0] == '-';
-        number.remove_prefix(1);
-    }
-    // Digits or a point must come first: no second sign, no "inf" or "nan".
-    if (number.empty() || !((number[0] >= '0' && number[0] <= '9') || number[0] == '.')) return false;
-
-    const char* end = number.data() + number.size();
-    float parsed = 0.0f;
-    const auto [stop, error] = std::from_chars(number.data(), end, parsed, std::chars_format::general);
-    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) return false;
-    if (error == std::errc::result_out_of_range) {
-        // Beyond the float range is refused; a value too small for it becomes 0 or
-        // the nearest subnormal.
-        double wide = 0.0;
-        const auto [wideStop, wideError] = std::from_chars(number.data(), end, wide, std::chars_format::general);
-        if (wideStop != end || wideError != std::errc()) return false;
-        if (!(std::fabs(wide) < static_cast<double>(std::numeric_limits<float>::min()))) return false;
+    DecimalNumber decimal;
+    if (!ReadSignedDecimal(text, negative, decimal)) return false;
+    // Rounded once to float; beyond its range the text is refused. A value too small
+    // for a float becomes 0 when a double still holds it, and is refused otherwise.
+    float parsed = DecimalToFloat(decimal);
+    if (std::isinf(parsed)) return false;
+    if (parsed == 0.0f && !decimal.digits.empty()) {
+        const double wide = DecimalToDouble(decimal);
+        if (wide == 0.0) return false;
         parsed = static_cast<float>(wide);
     }
     value = negative ? -parsed : parsed;
@@ -115,17 +112,14 @@ float ReadFloat(std::string_view text, float defaultValue) {
 float ReadAngle(std::string_view text) {
     // Accepted as a float is, but the value is read from the text again straight into
     // extended precision: through a float first, about a quarter of the angles with
-    // decimals would end one unit in the last place away. A stream with the classic
-    // locale reads "." whatever the user's locale; unlike from_chars it reads every
-    // digit into extended precision on MinGW as well, where from_chars goes through
-    // double.
+    // decimals would end one unit in the last place away.
     float degrees = 0.0f;
     if (!TryReadFloat(text, degrees)) return 0.0f;
-    std::istringstream number{std::string(text)};
-    number.imbue(std::locale::classic());
-    long double exact = 0.0L;
-    if (!(number >> exact)) exact = degrees;
-    return static_cast<float>(exact / 180.0L * std::numbers::pi_v<long double>);
+    bool negative = false;
+    DecimalNumber decimal;
+    ReadSignedDecimal(text, negative, decimal);
+    const Extended exact = DecimalToExtended(decimal);
+    return ((negative ? -exact : exact) / Extended::FromInt(180) * ExtendedPi()).ToFloat();
 }
 
 bool ReadBoolean(std::string_view text) { return EqualsLowerCase(text, "true") || EqualsLowerCase(text, "yes"); }

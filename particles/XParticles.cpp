@@ -8,6 +8,7 @@
 
 #include "particles/XDocumentKeys.hpp"
 #include "particles/XMLUtils.hpp"
+#include "platform/core/Extended.hpp"
 #include "platform/core/Numeric.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/core/Trig.hpp"
@@ -142,8 +143,8 @@ float RandomFloat(float a, float b) {
     const float lo = b < a ? b : a;
     const float hi = b < a ? a : b;
     g_floatSeed = g_floatSeed * 214013u + 2531011u;
-    const long double r = static_cast<long double>(g_floatSeed >> 16) / 65535.0L;
-    return static_cast<float>(static_cast<long double>(lo) + (static_cast<long double>(hi) - lo) * r);
+    const Extended r = Extended::FromInt(g_floatSeed >> 16) / Extended::FromInt(65535);
+    return (Extended::FromFloat(lo) + (Extended::FromFloat(hi) - Extended::FromFloat(lo)) * r).ToFloat();
 }
 
 std::uint32_t RandomFloatSeed() { return g_floatSeed; }

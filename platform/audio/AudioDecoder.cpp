@@ -1,6 +1,9 @@
 #include "platform/audio/AudioDecoder.hpp"
 
+// A build without libsndfile (the web page) plays tracker modules only.
+#ifndef QV_NO_SAMPLED_AUDIO
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +78,7 @@ private:
     std::optional<openmpt::module> module_;
 };
 
+#ifndef QV_NO_SAMPLED_AUDIO
 // Byte sources behind libsndfile's virtual I/O.
 class ByteSource {
 public:
@@ -269,6 +273,7 @@ private:
     bool ended_ = false;
     std::int64_t end_ = 0;  // one past the file's last frame, once known
 };
+#endif
 
 bool LooksLikeModule(const void* header, std::size_t headerSize, std::uint64_t fileSize) {
     try {
@@ -288,8 +293,10 @@ std::unique_ptr<AudioDecoder> OpenDecoderFromMemory(const void* data, std::size_
         auto module = std::make_unique<ModuleDecoder>(sampleRate);
         if (module->Load(data, size)) return module;
     }
+#ifndef QV_NO_SAMPLED_AUDIO
     auto sampled = std::make_unique<SampledDecoder>();
     if (sampled->Open(std::make_unique<MemorySource>(data, size), sampleRate)) return sampled;
+#endif
     return nullptr;
 }
 
@@ -311,10 +318,14 @@ std::unique_ptr<AudioDecoder> OpenDecoderFromFile(const std::filesystem::path& p
         if (in && module->Load(in)) return module;
     }
 
+#ifdef QV_NO_SAMPLED_AUDIO
+    static_cast<void>(fileBufferBytes);
+#else
     auto source = std::make_unique<FileSource>(path, static_cast<sf_count_t>(length), fileBufferBytes);
     if (!source->IsOpen()) return nullptr;
     auto sampled = std::make_unique<SampledDecoder>();
     if (sampled->Open(std::move(source), sampleRate)) return sampled;
+#endif
     return nullptr;
 }
 

@@ -2,7 +2,8 @@
 // Decoders that turn a music file or memory block into interleaved stereo float
 // frames at the engine's rate: tracker modules through libopenmpt (repeating at
 // their end), and WAV, FLAC, Ogg and MP3 through libsndfile (resampled when the
-// file's rate differs). Used only inside the audio engine.
+// file's rate differs; a build without libsndfile, such as the web page, plays
+// modules only). Used only inside the audio engine.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioDecoder.hpp"
+#include "platform/window/FixedClock.hpp"
 
 namespace platform {
 namespace {
@@ -93,6 +94,11 @@ bool AudioEngine::Init(int maxChannels, Output output) {
     longestLockWait_ = 0;
     initialised_ = true;
 
+    // On the fixed clock the loop mixes the music frame by frame; nothing is played.
+    if (output == Output::Device && FixedClockRunning()) {
+        AttachToFixedClock(*this);
+        output = Output::None;
+    }
     if (output == Output::Device && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         sdlAudioStarted_ = true;
         SDL_AudioSpec want{};
@@ -122,6 +128,7 @@ bool AudioEngine::Init(int maxChannels, Output output) {
 bool AudioEngine::Close() {
     Record(AudioOp::Close, 0);
     if (!initialised_) return false;
+    DetachFromFixedClock(*this);
     // Closing the device waits for a running callback, which takes state_: hold nothing here.
     if (deviceId_ != 0) {
         SDL_CloseAudioDevice(deviceId_);

@@ -28,3 +28,15 @@ constexpr std::int32_t SaturateToInt32(float v) {
 inline std::int32_t RoundHalfEven(long double v) { return SaturateToInt32(std::nearbyint(v)); }
 inline std::int32_t RoundHalfEven(double v) { return SaturateToInt32(std::nearbyint(v)); }
 inline std::int32_t RoundHalfEven(float v) { return SaturateToInt32(std::nearbyint(v)); }
+
+// value / 2^shift (1 ≤ shift ≤ 62) to the nearest integer, halves to the even one,
+// saturated to the int32 range: integer arithmetic that every system does alike.
+constexpr std::int32_t RoundHalfEvenShifted(std::int64_t value, int shift) {
+    std::int64_t quotient = value >> shift;  // rounds down
+    const std::int64_t rest = value - quotient * (std::int64_t{1} << shift);
+    const std::int64_t half = std::int64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (quotient & 1) != 0)) ++quotient;
+    if (quotient > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (quotient < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(quotient);
+}

@@ -1,9 +1,14 @@
 #include "platform/graphics/Device.hpp"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
-#if !defined(_WIN32) && __has_include(<epoxy/egl.h>)
+#include "platform/graphics/GlApi.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#if !defined(_WIN32) && !defined(QV_GL_ES) && __has_include(<epoxy/egl.h>)
 #include <epoxy/egl.h>
 #define QV_OFFSCREEN_EGL 1
 #endif
@@ -30,8 +35,9 @@ namespace {
 // Pixel space (y down, origin top-left) maps onto the back buffer so that row 0
 // of the buffer's memory is the top row: read-back needs no flip, and the copy
 // onto the window (whose row 0 is at the bottom) flips instead. A point is moved
-// half a pixel so that whole coordinates hit the centre of their pixel.
-constexpr const char* kVertexShader = R"(#version 330 core
+// half a pixel so that whole coordinates hit the centre of their pixel. Points
+// are one pixel: OpenGL ES takes their size from the shader only.
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 texCoord;
 layout(location = 2) in uint colour;
@@ -42,13 +48,14 @@ out vec4 fragColour;
 void main() {
     vec2 p = (position + vec2(pixelOffset)) * pixelToClip - vec2(1.0);
     gl_Position = vec4(p, 0.0, 1.0);
+    gl_PointSize = 1.0;
     fragTexCoord = texCoord;
     fragColour = vec4(float((colour >> 16u) & 255u), float((colour >> 8u) & 255u),
                       float(colour & 255u), float(colour >> 24u)) / 255.0;
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kFragmentShader = R"(
 in vec2 fragTexCoord;
 in vec4 fragColour;
 uniform sampler2D image;
@@ -101,8 +108,10 @@ std::string FramebufferStatusText(GLenum status) {
         case GL_FRAMEBUFFER_UNDEFINED: name = "GL_FRAMEBUFFER_UNDEFINED"; break;
         case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: name = "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT"; break;
         case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: name = "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT"; break;
+#ifndef QV_GL_ES
         case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER: name = "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER"; break;
         case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER: name = "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER"; break;
+#endif
         case GL_FRAMEBUFFER_UNSUPPORTED: name = "GL_FRAMEBUFFER_UNSUPPORTED"; break;
         case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: name = "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE"; break;
         default: break;
@@ -121,7 +130,9 @@ std::string GlErrorText(GLenum error) {
     }
 }
 
-// "3.0 Mesa 22.3.6 (llvmpipe ...)" of the current context.
+#ifndef QV_GL_ES
+// "3.0 Mesa 22.3.6 (llvmpipe ...)" of the current context; the browser's context
+// is WebGL 2 or none, so only the desktop's errors tell it.
 std::string ContextVersionText() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -130,6 +141,7 @@ std::string ContextVersionText() {
     if (renderer != nullptr) text += std::string(" (") + renderer + ")";
     return text;
 }
+#endif
 
 #ifdef QV_OFFSCREEN_EGL
 // EGL displays are process-wide and eglTerminate ends every context on them, so
@@ -209,6 +221,13 @@ void ReleaseEglDisplay() {
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+// The page's device, whose back buffer the page may read (its test compares
+// frames with the reference images), and the last copy read.
+const Device* g_pageDevice = nullptr;
+std::vector<std::uint8_t> g_pageFrame;
+#endif
+
 }  // namespace
 
 // Everything the device holds on the GPU, with the context it lives in.
@@ -230,6 +249,8 @@ struct Device::Gl {
     }
 
     GLuint TextureFor(const Image& image);
+    // Points the vertex attributes at the buffer from vertex `firstVertex` on.
+    void PointAttributesAt(std::size_t firstVertex);
     void Submit(const SpriteBatch& batch);
     void Present();
 
@@ -257,6 +278,7 @@ struct Device::Gl {
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     std::size_t vertexBufferBytes = 0;
+    std::size_t attributesAt = 0;  // the vertex the attributes start at
     GLuint indexBuffer = 0;
     std::size_t indexedQuads = 0;
     GLuint whiteTexture = 0;
@@ -270,6 +292,19 @@ struct Device::Gl {
 bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
     sdlWindow = window.Handle();
     if (sdlWindow == nullptr) return Fail("the window does not exist");
+#ifdef QV_GL_ES
+    // The browser gives WebGL 2 (OpenGL ES 3.0) or nothing; it paces the frames
+    // itself, so there is no swap interval to ask for.
+    static_cast<void>(verticalSync);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdlContext = SDL_GL_CreateContext(sdlWindow);
+    if (sdlContext == nullptr) return Fail(std::string("WebGL 2 needed, the browser offers none (") + SDL_GetError() + ")");
+    hasContext = true;
+    if (!MakeCurrent()) return Fail(std::string("the page's WebGL context cannot be made current: ") + SDL_GetError());
+    return true;
+#else
     // SDL reads these when it makes the context, not when it made the window.
     const auto askForCore = [](bool core) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, core ? 3 : 2);
@@ -298,6 +333,7 @@ bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
     // refuses the interval keeps its own, which changes only the pace.
     SDL_GL_SetSwapInterval(verticalSync ? 1 : 0);
     return true;
+#endif
 }
 
 bool Device::Gl::CreateOffscreenContext() {
@@ -375,9 +411,12 @@ bool Device::Gl::MakeCurrent() {
 
 bool Device::Gl::CreateResources(IntSize backBufferSize) {
     if (!MakeCurrent()) return Fail("the OpenGL context cannot be made current");
+#ifndef QV_GL_ES
+    // OpenGL ES 3.0 is all the browser's context can be; it was asked for when made.
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
         return Fail("OpenGL 3.3 core needed, found OpenGL " + ContextVersionText());
     }
+#endif
     size = backBufferSize;
 
     glGenTextures(1, &colourTexture);
@@ -397,7 +436,8 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
     }
 
     TraceStartup("back buffer");
-    program = LinkProgram(kVertexShader, kFragmentShader, error);
+    program = LinkProgram((std::string(kGlslPreamble) + kVertexShader).c_str(),
+                          (std::string(kGlslPreamble) + kFragmentShader).c_str(), error);
     TraceStartup("shader program");
     if (program == 0) return false;
     glUseProgram(program);
@@ -413,14 +453,10 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    static_assert(sizeof(BatchVertex) == 20, "the vertex layout below assumes packed floats and a 32-bit colour");
-    const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribIPointer(2, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, colour)));
+    PointAttributesAt(0);
 
     // Untextured primitives sample this, so one shader serves both kinds.
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -432,15 +468,29 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_BLEND);
+#ifndef QV_GL_ES
+    // OpenGL ES has neither switch: it never converts to sRGB, and points take their size from the shader.
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glPointSize(1.0f);
+#endif
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (const GLenum failure = glGetError(); failure != GL_NO_ERROR) {
         return Fail("OpenGL error " + GlErrorText(failure) + " while setting up the back buffer and buffers");
     }
     return true;
+}
+
+void Device::Gl::PointAttributesAt(std::size_t firstVertex) {
+    static_assert(sizeof(BatchVertex) == 20, "the vertex layout below assumes packed floats and a 32-bit colour");
+    const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+    const std::size_t base = firstVertex * sizeof(BatchVertex);
+    const auto at = [base](std::size_t member) { return reinterpret_cast<const void*>(base + member); };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, u)));
+    glVertexAttribIPointer(2, 1, GL_UNSIGNED_INT, stride, at(offsetof(BatchVertex, colour)));
+    attributesAt = firstVertex;
 }
 
 void Device::Gl::Release() {
@@ -571,12 +621,19 @@ void Device::Gl::Submit(const SpriteBatch& batch) {
             offset = wanted;
         }
         if (call.kind == PrimitiveKind::Points) {
+            if (attributesAt != 0) PointAttributesAt(0);
             glDrawArrays(GL_POINTS, static_cast<GLint>(call.firstVertex), static_cast<GLsizei>(call.vertexCount));
         } else {
             const std::size_t quads = call.vertexCount / 4;
             if (quads == 0) continue;
+#ifdef QV_GL_ES
+            // OpenGL ES 3.0 has no base vertex: the attributes start at the call's first vertex instead.
+            if (attributesAt != call.firstVertex) PointAttributesAt(call.firstVertex);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+#else
             glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr,
                                      static_cast<GLint>(call.firstVertex));
+#endif
         }
     }
 }
@@ -606,6 +663,7 @@ void Device::Gl::Present() {
     glDisable(GL_BLEND);
     glUseProgram(program);
     glBindVertexArray(vertexArray);
+    if (attributesAt != 0) PointAttributesAt(0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colourTexture);
     glUniform2f(pixelToClip, 2.0f / width, 2.0f / height);
@@ -660,12 +718,20 @@ bool Device::Initialize() {
         return false;
     }
     gl_->ready = true;
+#ifdef __EMSCRIPTEN__
+    g_pageDevice = this;
+#endif
     return true;
 }
 
 bool Device::Ready() const { return gl_ != nullptr && gl_->ready; }
 
-void Device::Finalize() { gl_.reset(); }
+void Device::Finalize() {
+#ifdef __EMSCRIPTEN__
+    if (g_pageDevice == this) g_pageDevice = nullptr;
+#endif
+    gl_.reset();
+}
 
 void Device::Render(Colour clearColour, const std::function<void()>& draw, Canvas& canvas) {
     if (!Ready() || !gl_->MakeCurrent()) {
@@ -737,3 +803,19 @@ std::string Device::RendererName() const {
 }
 
 }  // namespace platform
+
+#ifdef __EMSCRIPTEN__
+// For the page's script: the back buffer of the page's device as RGBA rows, top
+// to bottom, valid until the next call; null without a ready device.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* qv_read_back_buffer() {
+    platform::g_pageFrame = platform::g_pageDevice != nullptr ? platform::g_pageDevice->ReadBackBuffer()
+                                                              : std::vector<std::uint8_t>{};
+    return platform::g_pageFrame.empty() ? nullptr : platform::g_pageFrame.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int qv_back_buffer_width() {
+    return platform::g_pageDevice != nullptr ? platform::g_pageDevice->Width() : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int qv_back_buffer_height() {
+    return platform::g_pageDevice != nullptr ? platform::g_pageDevice->Height() : 0;
+}
+#endif

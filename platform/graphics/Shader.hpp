@@ -2,7 +2,7 @@
 // Compiling and linking the device's GLSL program. A stage or program that
 // fails is deleted again, and the error names it and carries the driver's log.
 // Needs a current OpenGL context.
-#include <epoxy/gl.h>
+#include "platform/graphics/GlApi.hpp"
 
 #include <string>
 

@@ -4,6 +4,12 @@
 // timers that are due, all on the main thread. While the frame timer is enabled
 // the loop never waits for events; otherwise it waits for one with a short
 // timeout. The loop ends when the window is closed or Terminate() is asked.
+//
+// In the browser the loop must never block: Run() hands the passes to the
+// browser's animation frames and never returns (the caller's stack stays as it
+// is, so what it holds lives on), and the timers are polled between frames too. When the page's
+// address asks for a tick, the application runs on the fixed clock
+// (FixedClock.hpp) and stops drawing once that tick's frame is shown.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -51,8 +57,19 @@ public:
     // Fires the registered timers due at `nowMs`; the loop calls it with SDL's clock.
     void DispatchTimers(std::uint64_t nowMs);
 
+    // Runs the loop on the fixed clock until the frame of tick `stopTick` is
+    // drawn; after that a pass only takes events. Before the form is created.
+    void UseFixedClock(std::int64_t stopTick);
+    bool OnFixedClock() const { return stopTick_ >= 0; }
+    // Frames drawn on the fixed clock so far.
+    std::int64_t FixedFrame() const { return fixedFrame_; }
+
 private:
     void Handle(const SDL_Event& event);
+    // One frame on the fixed clock: draw, one tick, the frame's music and timers.
+    void FixedPass();
+    // Tells the page that the fixed clock stopped (the browser only).
+    void ReportFixedClockStopped();
 
     bool initialized_ = false;
     bool terminated_ = false;
@@ -60,6 +77,8 @@ private:
     FrameTimer timer_;
     std::vector<WindowTimer*> timers_;
     std::function<void()> onResize_;
+    std::int64_t stopTick_ = -1;
+    std::int64_t fixedFrame_ = 0;
 };
 
 }  // namespace platform

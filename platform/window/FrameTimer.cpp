@@ -41,10 +41,22 @@ std::uint64_t FixedTicksFor(std::uint64_t fixedMs, std::uint64_t tickPeriod) {
     return fixedMs * kFixedOne / tickPeriod;
 }
 
+namespace {
+
+// The browser calls each pass from its animation frames and must never be held up.
+void PassPause(std::uint32_t ms) {
+#ifdef __EMSCRIPTEN__
+    static_cast<void>(ms);
+#else
+    SDL_Delay(ms);
+#endif
+}
+
+}  // namespace
+
 FrameTimer::FrameTimer()
     : FrameTimer([] { return static_cast<std::uint64_t>(SDL_GetPerformanceCounter()); },
-                 static_cast<std::uint64_t>(SDL_GetPerformanceFrequency()),
-                 [](std::uint32_t ms) { SDL_Delay(ms); }) {}
+                 static_cast<std::uint64_t>(SDL_GetPerformanceFrequency()), PassPause) {}
 
 FrameTimer::FrameTimer(Clock clock, std::uint64_t frequency, Sleep sleep)
     : clock_(std::move(clock)),
@@ -70,6 +82,13 @@ void FrameTimer::SetEnabled(bool enabled) {
 }
 
 void FrameTimer::Idle() {
+    if (fixedStep_) {
+        if (!enabled_) return;
+        accumulator_ += kFixedOne;
+        processed_ = false;
+        if (onTimer_) onTimer_();
+        return;
+    }
     const std::uint64_t now = clock_();
     // A clock that steps backwards counts as no time passed.
     const std::uint64_t elapsed = now >= previous_ ? CounterToFixedMs(now - previous_, frequency_) : 0;

@@ -10,7 +10,11 @@
 // pass after enabling adds nothing.
 //
 // The clock and the sleep come from outside, so tests drive the timer with a
-// fake clock; the default ones use SDL's high-resolution counter and SDL_Delay.
+// fake clock; the default ones use SDL's high-resolution counter and SDL_Delay
+// (in the browser, which paces the frames itself, a pass never sleeps).
+//
+// On a fixed step every pass adds exactly one tick and reads no clock: frame k
+// then shows the state after k ticks, as the recorder draws it.
 #include <cstdint>
 #include <functional>
 
@@ -48,6 +52,9 @@ public:
     std::uint64_t TickPeriod() const { return tickPeriod_; }
     std::uint64_t MinFramePeriod() const { return framePeriod_; }
 
+    void SetFixedStep(bool fixed) { fixedStep_ = fixed; }
+    bool FixedStep() const { return fixedStep_; }
+
     // Enabling clears the mark of a process call, so the first pass adds no tick.
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
@@ -78,6 +85,7 @@ private:
     std::uint64_t framePeriod_;
 
     bool enabled_ = false;
+    bool fixedStep_ = false;
     bool processed_ = false;
     std::uint64_t previous_;
     std::uint64_t accumulator_ = 0;

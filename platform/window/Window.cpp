@@ -6,6 +6,9 @@
 #include <SDL_syswm.h>
 #include <windows.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -81,12 +84,19 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
         videoStarted_ = true;
         TraceStartup("video started");
     }
-    // The device asks this drawable for an OpenGL 3.3 core context; the frame
-    // goes through an offscreen buffer, so the drawable needs no depth or stencil.
+    // The device asks this drawable for an OpenGL 3.3 core context (WebGL 2 in
+    // the browser); the frame goes through an offscreen buffer, so the drawable
+    // needs no depth or stencil.
     SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -232,6 +242,12 @@ void ShowMessageBox(const std::string& title, const std::string& text, const Win
     }
     MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(),
                 MB_OK | MB_ICONERROR | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
+#elif defined(__EMSCRIPTEN__)
+    // The page shows the text in place of the show; a browser's modal alert
+    // would hold up the page. Without the page's handler the line above stands.
+    static_cast<void>(parent);
+    EM_ASM({ if (Module['showMessage']) Module['showMessage'](UTF8ToString($0), UTF8ToString($1)); }, title.c_str(),
+           text.c_str());
 #else
     // Without a display SDL returns at once with an error; the line above is then
     // all the user gets.

@@ -6,6 +6,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
 #include "platform/window/Application.hpp"
+#include "platform/window/FixedClock.hpp"
 #include "platform/window/Window.hpp"
 #include "show/Unit1.hpp"
 
@@ -15,16 +16,9 @@ static_assert(platform::AudioEngine::kSampleRate == RecordSampleRate, "the engin
 
 std::vector<TAudioStep> FrameAudioSteps(std::int64_t frame) {
     std::vector<TAudioStep> steps;
-    const std::int64_t begin = frame * SamplesPerFrame;
-    const std::int64_t end = begin + SamplesPerFrame;
-    std::int64_t position = begin;
-    // The first multiple of 768 after the frame's first sample.
-    for (std::int64_t meter = (begin / SamplesPerMeterTick + 1) * SamplesPerMeterTick; meter <= end;
-         meter += SamplesPerMeterTick) {
-        steps.push_back(TAudioStep{static_cast<std::int32_t>(meter - position), true});
-        position = meter;
+    for (const platform::AudioStep& step : platform::FrameAudioSteps(frame, SamplesPerFrame, SamplesPerMeterTick)) {
+        steps.push_back(TAudioStep{step.Samples, step.EndsPeriod});
     }
-    if (position < end) steps.push_back(TAudioStep{static_cast<std::int32_t>(end - position), false});
     return steps;
 }
 

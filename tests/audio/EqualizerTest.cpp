@@ -7,6 +7,7 @@
 
 #include "audio/Music.hpp"
 #include "tests/audio/AudioTestData.hpp"
+#include "tests/support/X87Reference.hpp"
 
 using platform::AudioEngine;
 
@@ -114,6 +115,23 @@ TEST(DecibelsToFactor, TenToTheGainOverTwenty) {
     // The flat settings must be exact: they switch the band to a plain pass-through.
     EXPECT_EQ(DecibelsToFactor(0), 1.0f);
     EXPECT_EQ(DecibelsToFactor(20), 10.0f);
+}
+
+// Every gain from −20000 to 20000 dB and a sample of the int32 range beyond, against
+// the power in the x87 unit. Beyond that range both give 0 or infinity.
+TEST(DecibelsToFactor, AgreesWithTheX87UnitForEveryGain) {
+    SKIP_WITHOUT_X87();
+    auto reference = [](std::int64_t gain) {
+        return static_cast<float>(std::pow(10.0L, static_cast<long double>(gain) / 20.0L));
+    };
+    int failures = 0;
+    for (std::int64_t gain = -20000; gain <= 20000 && failures < 5; ++gain) {
+        if (DecibelsToFactor(static_cast<std::int32_t>(gain)) != reference(gain)) ++failures;
+        EXPECT_EQ(DecibelsToFactor(static_cast<std::int32_t>(gain)), reference(gain)) << gain << " dB";
+    }
+    for (std::int64_t gain = INT32_MIN; gain <= INT32_MAX; gain += 65537) {
+        EXPECT_EQ(DecibelsToFactor(static_cast<std::int32_t>(gain)), reference(gain)) << gain << " dB";
+    }
 }
 
 }  // namespace

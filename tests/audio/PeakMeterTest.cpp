@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "audio/Music.hpp"
 #include "audio/PeakMeter.hpp"
+#include "platform/core/Numeric.hpp"
 #include "platform/window/Panel.hpp"
 #include "tests/audio/AudioTestData.hpp"
+#include "tests/support/X87Reference.hpp"
 
 using platform::AudioEngine;
 
@@ -122,6 +125,36 @@ TEST(PeakMeter, HeightIsReadAfreshOnEveryUpdate) {
     panel.SetSize(810, 1220);
     meter.UpdateAnim(16384, 0);
     EXPECT_EQ(meter.BounceOffset, -152);  // 305 / 2
+}
+
+// Levels of every size after the fold and panel heights up to the int32 limit,
+// against the sum and halving in the x87 unit.
+TEST(PeakMeter, OffsetAgreesWithTheX87Unit) {
+    SKIP_WITHOUT_X87();
+    std::mt19937_64 random(9);
+    platform::Panel panel(713, 610);
+    TPeakMeter meter(panel);
+    auto fold = [](std::int64_t level) { return std::abs(level) > 16384 ? (level >> 1) : level; };
+    auto scaled = [](std::int32_t h, std::int64_t level) {
+        return static_cast<float>(static_cast<long double>(h) / 2.0L / 32768.0L * static_cast<long double>(level));
+    };
+    int failures = 0;
+    for (int i = 0; i < 300000 && failures < 5; ++i) {
+        const auto height = static_cast<std::int32_t>(i % 3 == 0 ? random() % 2000 : random() >> (33 + random() % 31));
+        auto level = [&] {
+            const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(random() >> (random() % 32)));
+            return i % 5 == 0 ? v : v % 40000;
+        };
+        const std::int32_t left = level(), right = level();
+        panel.SetSize(713, height);
+        const int flip = meter.BounceFlip;
+        meter.UpdateAnim(left, right);
+        const long double sum = static_cast<long double>(scaled(height, fold(left))) + scaled(height, fold(right));
+        std::int32_t want = RoundHalfEven(sum / 2.0L);
+        if (flip == 0) want = want == INT32_MIN ? INT32_MAX : -want;
+        if (meter.BounceOffset != want) ++failures;
+        EXPECT_EQ(meter.BounceOffset, want) << "height " << height << ", levels " << left << " and " << right;
+    }
 }
 
 }  // namespace

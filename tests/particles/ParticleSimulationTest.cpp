@@ -9,6 +9,7 @@
 #include "ParticleTestSupport.hpp"
 #include "particles/XParticles.hpp"
 #include "platform/core/Random.hpp"
+#include "tests/support/X87Reference.hpp"
 
 namespace {
 
@@ -38,6 +39,33 @@ protected:
         ResetRandomInt();
     }
 };
+
+// All 65536 fractions the generator can draw, over bounds of many kinds, against
+// the same sum in the x87 unit: a tenth of a bound apart, far apart, of both signs,
+// subnormal, near the float range's top and equal.
+TEST_F(Simulation, RandomFloatAgreesWithTheX87UnitOnEveryFraction) {
+    SKIP_WITHOUT_X87();
+    const float bounds[][2] = {
+        {0, 1},         {1, 3},          {-2, 5},     {0.1f, 0.2f},      {-1e-3f, 7e4f},         {100, 100},
+        {-3e38f, 3e38f}, {1e-44f, 3e-42f}, {0, 360},  {0.35f, 1.7f},     {-0.5f, 16777217.0f},   {-1e30f, 1e-30f},
+        {2.5f, 2.5000002f}, {0, 6.2831855f},
+    };
+    for (const auto& b : bounds) {
+        int failures = 0;
+        for (std::uint32_t high = 0; high < 65536 && failures < 5; ++high) {
+            // A seed whose next step has these 16 high bits; the low ones do not count.
+            const std::uint32_t seed = ((high << 16) - 2531011u) * 0xB9B33155u;  // 214013^-1 mod 2^32
+            ResetRandomFloat(seed);
+            const float got = RandomFloat(b[0], b[1]);
+            ASSERT_EQ(RandomFloatSeed() >> 16, high);
+            const long double r = static_cast<long double>(high) / 65535.0L;
+            const float want = static_cast<float>(static_cast<long double>(b[0]) +
+                                                  (static_cast<long double>(b[1]) - b[0]) * r);
+            if (got != want) ++failures;
+            EXPECT_EQ(got, want) << b[0] << " .. " << b[1] << ", fraction " << high << "/65535";
+        }
+    }
+}
 
 TEST_F(Simulation, RandomFloatFollowsItsGenerator) {
     // From seed 0 the first seed is 2531011, and 2531011 >> 16 = 38.

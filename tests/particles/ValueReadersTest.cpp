@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
 
 #include "ParticleTestSupport.hpp"
 #include "particles/XMLUtils.hpp"
+#include "tests/support/NumberTexts.hpp"
+#include "tests/support/X87Reference.hpp"
 
 namespace {
 
@@ -110,6 +117,7 @@ TEST(XMLUtils, FloatSyntaxWhateverTheLocale) {
 // float. In each case here, reading the text into a float first ends one unit in the
 // last place away; the compiler reads each literal into extended precision itself.
 TEST(XMLUtils, AnglesAreReadStraightIntoExtendedPrecision) {
+    SKIP_WITHOUT_X87();
     const long double pi = std::numbers::pi_v<long double>;
     const struct {
         const char* text;
@@ -169,5 +177,64 @@ TEST(XMLUtils, PointsFallBackPerCoordinate) {
         EXPECT_EQ(ReadPoint2OrZero(e), c.orZero) << c.element;
     }
 }
+
+#if defined(__cpp_lib_to_chars)
+// The readers as the C++ library gives them: from_chars into float, falling back to
+// double below the float range, and a classic-locale stream into long double.
+bool LibraryReadFloat(std::string_view text, float& value) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    std::string_view number = text.substr(first, last - first);
+    const bool negative = !number.empty() && number[0] == '-';
+    if (!number.empty() && (number[0] == '+' || number[0] == '-')) number.remove_prefix(1);
+    if (number.empty() || !((number[0] >= '0' && number[0] <= '9') || number[0] == '.')) return false;
+    const char* end = number.data() + number.size();
+    float parsed = 0.0f;
+    const auto [stop, error] = std::from_chars(number.data(), end, parsed);
+    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) return false;
+    if (error == std::errc::result_out_of_range) {
+        double wide = 0.0;
+        const auto [wideStop, wideError] = std::from_chars(number.data(), end, wide);
+        if (wideStop != end || wideError != std::errc()) return false;
+        if (!(std::fabs(wide) < static_cast<double>(std::numeric_limits<float>::min()))) return false;
+        parsed = static_cast<float>(wide);
+    }
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+float LibraryReadAngle(std::string_view text) {
+    float degrees = 0.0f;
+    if (!LibraryReadFloat(text, degrees)) return 0.0f;
+    std::istringstream number{std::string(text)};
+    number.imbue(std::locale::classic());
+    long double exact = 0.0L;
+    if (!(number >> exact)) exact = degrees;
+    return static_cast<float>(exact / 180.0L * std::numbers::pi_v<long double>);
+}
+
+// Random numbers with signs, blanks and damage around them, read by the document's
+// reader and by the library's.
+TEST(XMLUtils, FloatsAndAnglesReadAsTheLibraryReadsThem) {
+    std::mt19937_64 random(3);
+    const char* const prefixes[] = {"", "", "-", "+", " ", "\t-", "--", "+-", " +", "x"};
+    const char* const suffixes[] = {"", "", " ", "\t", "e", "e+", "e-7", ".", "x", " 1", "f"};
+    int failures = 0;
+    for (int i = 0; i < 60000 && failures < 10; ++i) {
+        const std::string text = std::string(prefixes[random() % std::size(prefixes)]) + RandomNumberText(random) +
+                                 suffixes[random() % std::size(suffixes)];
+        float mine = 77.0f, library = 77.0f;
+        const bool accepted = TryReadFloat(text, mine);
+        const bool same = accepted == LibraryReadFloat(text, library) &&
+                          std::bit_cast<std::uint32_t>(mine) == std::bit_cast<std::uint32_t>(library);
+        const bool sameAngle = !kLongDoubleIsX87 || std::bit_cast<std::uint32_t>(ReadAngle(text)) ==
+                                                        std::bit_cast<std::uint32_t>(LibraryReadAngle(text));
+        if (!same || !sameAngle) ++failures;
+        EXPECT_TRUE(same) << '"' << text << "\" as a float";
+        EXPECT_TRUE(sameAngle) << '"' << text << "\" as an angle";
+    }
+}
+#endif  // a floating-point from_chars to compare against
 
 }  // namespace

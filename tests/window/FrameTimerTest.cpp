@@ -264,4 +264,23 @@ TEST(FrameTimer, ClockSteppingBackCountsAsNoTime) {
     EXPECT_EQ(loop.ticks, 1);
 }
 
+// Whatever the clock does, a fixed step draws frame k after exactly k ticks,
+// from the first pass after enabling on, and never sleeps.
+TEST(FrameTimer, FixedStepRunsOneTickPerPassWhateverTheClock) {
+    FakeLoop loop;
+    std::vector<int> ticksSeenByFrames;
+    loop.timer.SetOnTimer([&loop, &ticksSeenByFrames] {
+        ticksSeenByFrames.push_back(loop.ticks);
+        loop.timer.Process();
+    });
+    loop.timer.SetFixedStep(true);
+    loop.timer.Idle();  // disabled: nothing
+    loop.timer.SetEnabled(true);
+    const std::uint64_t passes[] = {0, 0, kNsPerSecond, 1, 3 * kNsPerSecond, 0};
+    for (const std::uint64_t ns : passes) loop.Pass(ns);
+    EXPECT_EQ(ticksSeenByFrames, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(loop.ticks, 6);
+    EXPECT_TRUE(loop.sleeps.empty());
+}
+
 }  // namespace
