@@ -3,6 +3,7 @@
 # QV_NATIVE_BUILD names it. qv_media_from_native_build(<folder> [files...])
 # defines the `media` target, which copies media.asdb and the given files into
 # <folder>, and sets QV_MEDIA_STAGE for the show's logo bitmap.
+include_guard(GLOBAL)
 set(QV_NATIVE_BUILD "" CACHE PATH "Native build folder whose media records this build takes")
 if(NOT EXISTS "${QV_NATIVE_BUILD}/bin/media.asdb" OR NOT EXISTS "${QV_NATIVE_BUILD}/media-records")
   message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no media: build its `media` target first")

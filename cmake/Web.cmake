@@ -17,13 +17,16 @@ qv_media_from_native_build(${QV_WEB_STAGE})
 # defined in the pre-js, the second is linked in on request. The pre-js also
 # fetches media.asdb into the file system before main runs. No threads: the page
 # needs no SharedArrayBuffer and so no special server headers.
+# The JavaScript functions to link in are named in a file: their names begin
+# with "$", which no shell or make leaves alone.
 set(QV_WEB_PRE_JS ${QV_WEB_SOURCE}/pre.js)
+set(QV_WEB_LIBRARY_FUNCTIONS ${QV_WEB_SOURCE}/library-functions.txt)
 target_link_options(quorvane PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
-  "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$dynCall" -sDYNCALLS=1
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${QV_WEB_LIBRARY_FUNCTIONS} -sDYNCALLS=1
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   "SHELL:--pre-js ${QV_WEB_PRE_JS}")
-set_target_properties(quorvane PROPERTIES SUFFIX ".js" LINK_DEPENDS ${QV_WEB_PRE_JS})
+set_target_properties(quorvane PROPERTIES SUFFIX ".js" LINK_DEPENDS "${QV_WEB_PRE_JS};${QV_WEB_LIBRARY_FUNCTIONS}")
 
 add_custom_target(web-page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}

@@ -130,17 +130,18 @@ std::string GlErrorText(GLenum error) {
     }
 }
 
-// "3.0 Mesa 22.3.6 (llvmpipe ...)" of the current context.
+#ifndef QV_GL_ES
+// "3.0 Mesa 22.3.6 (llvmpipe ...)" of the current context; the browser's context
+// is WebGL 2 or none, so only the desktop's errors tell it.
 std::string ContextVersionText() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string text = version != nullptr ? version : "unknown";
-#ifndef QV_GL_ES
     if (!epoxy_is_desktop_gl()) text = "OpenGL ES " + text;
-#endif
     if (renderer != nullptr) text += std::string(" (") + renderer + ")";
     return text;
 }
+#endif
 
 #ifdef QV_OFFSCREEN_EGL
 // EGL displays are process-wide and eglTerminate ends every context on them, so

@@ -15,8 +15,10 @@
 namespace platform {
 
 namespace {
+#ifndef __EMSCRIPTEN__
 // How long a pass waits for an event while no frames are being drawn.
 constexpr int kIdleWaitMs = 5;
+#endif
 constexpr std::int32_t kSamplesPerFixedFrame = AudioEngine::kSampleRate / kFixedFrameRate;
 constexpr std::int32_t kSamplesPerMs = AudioEngine::kSampleRate / 1000;
 static_assert(kSamplesPerFixedFrame * kFixedFrameRate == AudioEngine::kSampleRate,
