@@ -48,4 +48,15 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); }
   };
+
+  // Browsers load neither the program nor the archive into a page opened from a file.
+  if (location.protocol === 'file:') {
+    showMessage('Quorvane', 'This page needs a web server: browsers do not load its program from a file. ' +
+      'Serve the folder (for example with make serve-web) and open its address.');
+  }
+  window.addEventListener('error', function (event) {
+    if (event.target instanceof HTMLScriptElement && state.show === 'loading') {
+      showMessage('Quorvane', 'The show\'s program (' + event.target.getAttribute('src') + ') could not be loaded.');
+    }
+  }, true);
 })();

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the particle tests: XML from text, scratch folders and files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -22,13 +23,14 @@ inline std::filesystem::path FixturePath(std::string_view name) {
     return std::filesystem::path(QV_TEST_FIXTURES) / "particles" / name;
 }
 
-// A folder of its own for each test, removed afterwards.
+// A folder of its own for each test, removed afterwards. The process id keeps
+// two runs of the same test apart (other builds of the tree test beside this one).
 class ScratchFolder {
 public:
     ScratchFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string("qv-particles-") + info->test_suite_name() + "-" + info->name());
+        path_ = std::filesystem::temp_directory_path() / (std::string("qv-particles-") + info->test_suite_name() +
+                                                          "-" + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

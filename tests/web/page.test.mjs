@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
@@ -110,16 +110,15 @@ function logoCensus(rgba, width, height) {
 }
 
 // --- the browser
-async function launch(extraArgs = []) {
+async function launch() {
   return puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=user-gesture-required', ...extraArgs],
+    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
   });
 }
 
-async function openPage(browser, url, { withoutWebGl2 = false } = {}) {
+async function openPage(browser, url, { withoutWebGl2 = false, audioWaitsForGesture = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
   const console = [];
@@ -132,6 +131,19 @@ async function openPage(browser, url, { withoutWebGl2 = false } = {}) {
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
         return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
       };
+    });
+  }
+  if (audioWaitsForGesture) {
+    // Headless Chromium lets audio start without a gesture; a browser in front
+    // of a user does not. Here every audio context starts suspended, as there.
+    await page.evaluateOnNewDocument(() => {
+      const Original = window.AudioContext;
+      window.AudioContext = function (...args) {
+        const context = new Original(...args);
+        context.suspend();
+        return context;
+      };
+      window.AudioContext.prototype = Original.prototype;
     });
   }
   await page.goto(url, { waitUntil: 'load' });
@@ -184,7 +196,7 @@ describe('the show as a web page', () => {
   });
 
   test('opens with its title and canvas, draws stars and the burning logo, and the music waits for a click', async () => {
-    const { page, console } = await openPage(browser, served.url);
+    const { page, console } = await openPage(browser, served.url, { audioWaitsForGesture: true });
     await waitForState(page, () => document.body.dataset.firstFrameMs !== undefined, 60000, console);
     const startedAt = Date.now();
 
@@ -197,8 +209,9 @@ describe('the show as a web page', () => {
       boxHeight: kClient.height, hidden: false });
 
     // Browsers start the audio only after a gesture: until then the hint shows.
-    await waitForState(page, () => Module.audioContext !== undefined, 10000, console);
-    assert.equal(await page.$eval('#hint', (h) => h.hidden), false, 'no hint while the music waits');
+    await waitForState(page, () => Module.audioContext?.state === 'suspended', 10000, console);
+    const hintShown = () => page.$eval('#hint', (h) => getComputedStyle(h).display !== 'none');
+    assert.equal(await hintShown(), true, 'no hint while the music waits');
 
     await new Promise((resolve) => setTimeout(resolve, Math.max(0, 3000 - (Date.now() - startedAt))));
     const shot = PNG.sync.read(Buffer.from(await (await page.$('#canvas')).screenshot({ type: 'png' })));
@@ -215,13 +228,13 @@ describe('the show as a web page', () => {
 
     await page.mouse.click(400, 300);
     await waitForState(page, () => Module.audioContext.state === 'running', 10000, console);
-    assert.equal(await page.$eval('#hint', (h) => h.hidden), true, 'the hint stays after the music started');
+    assert.equal(await hintShown(), false, 'the hint stays after the music started');
     assert.equal(await page.evaluate(() => document.body.dataset.show), 'running');
     await page.close();
   });
 
   for (const tick of kReferenceTicks) {
-    test(`?tick=${tick} draws the reference frame of tick ${tick}`, async () => {
+    test(`?tick=${tick} draws the reference frame of tick ${tick}`, async (t) => {
       const { page, console } = await openPage(browser, `${served.url}?tick=${tick}`);
       await waitForState(page, (t) => document.body.dataset.stoppedTick === String(t), 300000, console, tick)
         .catch(async (error) => { await page.close(); throw error; });
@@ -235,6 +248,7 @@ describe('the show as a web page', () => {
       assert.deepEqual([reference.width, reference.height], [kBackBuffer.width, kBackBuffer.height]);
       const pixels = kBackBuffer.width * kBackBuffer.height;
       const differing = differingPixels(frame.rgba, reference.data, kToleranceLevels);
+      t.diagnostic(`${differing} of ${pixels} pixels differ by more than ${kToleranceLevels} levels`);
       if (differing > kToleranceShare * pixels) {
         const actual = path.join(outputFolder, `web-actual-${name}`);
         writePng(actual, frame.width, frame.height, frame.rgba);
@@ -245,7 +259,8 @@ describe('the show as a web page', () => {
   }
 });
 
-// The show's own message in place of the show, and a page that still answers.
+// The show's own message in place of the show (or the page's, where the
+// program itself cannot be had), and a page that still answers.
 describe('the web page when the show cannot start', () => {
   let browser;
   before(async () => { browser = await launch(); });
@@ -257,24 +272,28 @@ describe('the web page when the show cannot start', () => {
     { name: 'a damaged media.asdb', replace: { 'media.asdb': { status: 200, body: Buffer.from('PK\x03\x04 not an archive') } },
       text: archiveMissing },
     { name: 'a browser without WebGL 2', withoutWebGl2: true, text: /^Failed to initialize Asphyre device\.$/ },
+    { name: 'no quorvane.js beside the page', replace: { 'quorvane.js': { status: 404 } },
+      text: /^The show's program \(quorvane\.js\) could not be loaded\.$/, whose: "the page's" },
+    { name: 'the page opened from a file', fromFile: true, text: /^This page needs a web server: /, whose: "the page's" },
   ];
   for (const c of cases) {
-    test(`${c.name} shows the show's message`, async () => {
+    test(`${c.name} shows ${c.whose ?? "the show's"} message`, async () => {
       const served = await startServer(pageFolder, c.replace ?? {});
       try {
-        const { page, console } = await openPage(browser, served.url, { withoutWebGl2: c.withoutWebGl2 });
+        const url = c.fromFile ? pathToFileURL(path.join(pageFolder, 'index.html')).href : served.url;
+        const { page, console } = await openPage(browser, url, { withoutWebGl2: c.withoutWebGl2 });
         await waitForState(page, () => document.body.dataset.show === 'message', 60000, console);
         const shown = await page.evaluate(() => ({
           title: document.title,
           heading: document.querySelector('#message h1').textContent,
           text: document.querySelector('#message').lastChild.textContent,
-          canvasHidden: document.getElementById('canvas').hidden,
-          messageHidden: document.getElementById('message').hidden,
+          canvasShown: getComputedStyle(document.getElementById('canvas')).display !== 'none',
+          messageShown: getComputedStyle(document.getElementById('message')).display !== 'none',
         }));
         assert.match(shown.text, c.text);
         assert.equal(shown.heading, 'Quorvane');
-        assert.equal(shown.canvasHidden, true);
-        assert.equal(shown.messageHidden, false);
+        assert.equal(shown.canvasShown, false, 'the blank canvas is still there');
+        assert.equal(shown.messageShown, true);
         // Still responsive: the page answers and takes a click.
         await page.mouse.click(100, 100);
         assert.equal(await page.evaluate(() => 6 * 7), 42);
