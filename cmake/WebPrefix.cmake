@@ -19,6 +19,9 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 list(APPEND CMAKE_FIND_ROOT_PATH "${QV_WEB_PREFIX}")
 # C++ exceptions are part of the show's error handling (the readers throw).
 add_compile_options(-fexceptions)
+# 128-bit SIMD for Float4: the particle update is about three times faster than
+# with four plain floats, with the same bits (every browser with WebGL 2 has it).
+add_compile_options(-msimd128)
 # What emscripten's C++ library lacks of C++20, ahead of every C++ source.
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/platform/core/LibraryGaps.hpp>")
 add_link_options(-fexceptions)

@@ -137,13 +137,32 @@ private:
     std::vector<std::filesystem::path>& reading_;
 };
 
+// k / 65535 in extended precision, without a (slow) 128-bit division: with
+// m = k × 65537, k / 65535 = m / (2^32 − 1), whose binary digits are the 32 bits
+// of m repeated for ever. Four repeats and "more follows" round exactly.
+Extended FractionOf65535(std::uint32_t k) {
+    if (k >= 65535) return Extended::FromInt(k / 65535);  // 1 (the generator gives no more)
+    const UInt128 m = static_cast<UInt128>(k) * 65537u;
+    return Extended::FromWideParts(false, (m << 96) | (m << 64) | (m << 32) | m, -128, k != 0);
+}
+
 }  // namespace
 
 float RandomFloat(float a, float b) {
     const float lo = b < a ? b : a;
     const float hi = b < a ? a : b;
     g_floatSeed = g_floatSeed * 214013u + 2531011u;
-    const Extended r = Extended::FromInt(g_floatSeed >> 16) / Extended::FromInt(65535);
+    const std::uint32_t k = g_floatSeed >> 16;
+    if constexpr (kLongDoubleIsExtended) {
+        const long double r = static_cast<long double>(k) / 65535.0L;
+        return static_cast<float>(static_cast<long double>(lo) + (static_cast<long double>(hi) - lo) * r);
+    } else {
+        return ExtendedInterpolation(lo, hi, k);
+    }
+}
+
+float ExtendedInterpolation(float lo, float hi, std::uint32_t k) {
+    const Extended r = FractionOf65535(k);
     return (Extended::FromFloat(lo) + (Extended::FromFloat(hi) - Extended::FromFloat(lo)) * r).ToFloat();
 }
 

@@ -30,6 +30,11 @@ inline constexpr float ForceScale = 10.0f;
 // 214013 + 2531011 (mod 2^32), r := (seed >> 16) / 65535, result lo + (hi − lo) × r
 // with lo, hi the bounds in increasing order. Both bounds can be returned.
 float RandomFloat(float a, float b);
+// lo + (hi − lo) × k / 65535 computed in extended precision and rounded to float, the
+// arithmetic of RandomFloat for its fraction k (0 .. 65535), in integers: the x87
+// unit's bits on every system. Where long double is the x87 format, RandomFloat has
+// the unit compute it, many times faster.
+float ExtendedInterpolation(float lo, float hi, std::uint32_t k);
 std::uint32_t RandomFloatSeed();
 void ResetRandomFloat(std::uint32_t seed = 0);  // for tests
 

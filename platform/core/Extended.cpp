@@ -93,17 +93,38 @@ Extended Extended::Zero(bool negative) {
 
 Extended Extended::Round(bool negative, UInt128 value, std::int32_t exponent, bool sticky) {
     if (value == 0) return Zero(negative);
-    const RoundedBinary r = RoundToPrecision(value, exponent, sticky, 64, std::numeric_limits<std::int32_t>::min());
     Extended e;
     e.negative_ = negative;
-    const int lead = std::countl_zero(r.significand);
-    e.significand_ = r.significand << lead;
-    e.exponent_ = r.exponent - lead;
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    if (high == 0) {  // 64 bits or fewer: exact (then nothing lies below either)
+        const auto low = static_cast<std::uint64_t>(value);
+        const int lead = std::countl_zero(low);
+        e.significand_ = low << lead;
+        e.exponent_ = exponent - lead;
+        return e;
+    }
+    // The top 64 bits, rounded by the ones below them and the sticky flag.
+    const int shift = 64 - std::countl_zero(high);
+    auto kept = static_cast<std::uint64_t>(value >> shift);
+    const UInt128 rest = value & ((UInt128{1} << shift) - 1);
+    const UInt128 half = UInt128{1} << (shift - 1);
+    e.exponent_ = exponent + shift;
+    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) {
+        if (++kept == 0) {  // carried out of the top bit
+            kept = 1ull << 63;
+            ++e.exponent_;
+        }
+    }
+    e.significand_ = kept;
     return e;
 }
 
 Extended Extended::FromParts(bool negative, std::uint64_t significand, std::int32_t exponent) {
     return Round(negative, significand, exponent, false);
+}
+
+Extended Extended::FromWideParts(bool negative, UInt128 significand, std::int32_t exponent, bool belowNonZero) {
+    return Round(negative, significand, exponent, belowNonZero);
 }
 
 Extended Extended::FromFloat(float x) {
@@ -211,6 +232,20 @@ float Extended::ToFloat() const {
     if (kind_ == Kind::NaN) return std::numeric_limits<float>::quiet_NaN();
     if (kind_ == Kind::Infinite)
         return negative_ ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    // The common case in 64 bits: a normal float, rounded at the 24th bit.
+    const std::int32_t top = exponent_ + 63;
+    if (significand_ != 0 && top >= -126 && top <= 126) {
+        auto kept = static_cast<std::uint32_t>(significand_ >> 40);
+        const std::uint64_t rest = significand_ & ((1ull << 40) - 1);
+        std::int32_t exponent = exponent_ + 40;
+        if (rest > (1ull << 39) || (rest == (1ull << 39) && (kept & 1) != 0)) {
+            if (++kept == (1u << 24)) {  // carried into a new top bit
+                kept = 1u << 23;
+                ++exponent;
+            }
+        }
+        return AssembleFloat(negative_, RoundedBinary{kept, exponent});
+    }
     return AssembleFloat(negative_, RoundToPrecision(significand_, exponent_, false, 24, -149));
 }
 

@@ -9,9 +9,14 @@
 // neither its overflow nor its subnormals are modelled. Infinities and NaN follow
 // the IEEE rules; a NaN result is always the positive quiet NaN.
 #include <cstdint>
+#include <limits>
 
 // Exact 128-bit products and quotients; every compiler the project uses has it.
 __extension__ typedef unsigned __int128 UInt128;
+
+// Whether long double is this format in hardware (x86 Linux and Windows), where
+// code that runs often may use it directly for speed.
+inline constexpr bool kLongDoubleIsExtended = std::numeric_limits<long double>::digits == 64;
 
 class Extended {
 public:
@@ -22,6 +27,9 @@ public:
     static Extended FromInt(std::int64_t x);
     // significand × 2^exponent, rounded to 64 bits; significand may be 0.
     static Extended FromParts(bool negative, std::uint64_t significand, std::int32_t exponent);
+    // The same for a 128-bit significand; belowNonZero marks non-zero bits below its
+    // lowest one, which then must lie at least one bit below the 64th from the top.
+    static Extended FromWideParts(bool negative, UInt128 significand, std::int32_t exponent, bool belowNonZero);
 
     friend Extended operator+(Extended a, Extended b);
     friend Extended operator-(Extended a, Extended b);

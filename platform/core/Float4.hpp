@@ -2,22 +2,31 @@
 // Four floats operated on lane by lane, for loops over many particles. Every
 // operation is the single IEEE operation of its scalar counterpart, rounded the same
 // way, so a lane gives the bits the scalar code would. SSE2 where the processor has
-// it (every x86-64), four plain floats elsewhere or where QV_FLOAT4_PORTABLE is
-// defined; each form lives in a namespace of its own, so a test can hold both.
+// it (every x86-64), WebAssembly's 128-bit SIMD where the build enables it
+// (-msimd128), four plain floats elsewhere or where QV_FLOAT4_PORTABLE is defined;
+// each form lives in a namespace of its own, so a test can hold two.
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(QV_FLOAT4_PORTABLE)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(__wasm__) && !defined(QV_FLOAT4_PORTABLE)
 #include <emmintrin.h>
 #define QV_FLOAT4_SSE2 1
 #else
 #define QV_FLOAT4_SSE2 0
 #endif
+#if defined(__wasm_simd128__) && !defined(QV_FLOAT4_PORTABLE)
+#include <wasm_simd128.h>
+#define QV_FLOAT4_WASM 1
+#else
+#define QV_FLOAT4_WASM 0
+#endif
 
 #if QV_FLOAT4_SSE2
 inline namespace float4_sse2 {
+#elif QV_FLOAT4_WASM
+inline namespace float4_wasm {
 #else
 inline namespace float4_portable {
 #endif
@@ -26,6 +35,8 @@ inline namespace float4_portable {
 struct Mask4 {
 #if QV_FLOAT4_SSE2
     __m128 v;
+#elif QV_FLOAT4_WASM
+    v128_t v;
 #else
     std::uint32_t lane[4];
 #endif
@@ -35,6 +46,8 @@ struct Mask4 {
 struct Bits4 {
 #if QV_FLOAT4_SSE2
     __m128i v;
+#elif QV_FLOAT4_WASM
+    v128_t v;
 #else
     std::uint32_t lane[4];
 #endif
@@ -43,6 +56,8 @@ struct Bits4 {
 struct Float4 {
 #if QV_FLOAT4_SSE2
     __m128 v;
+#elif QV_FLOAT4_WASM
+    v128_t v;
 #else
     float lane[4];
 #endif
@@ -102,6 +117,63 @@ Bits4 ShiftLeft(Bits4 a) {
 inline Mask4 operator==(Bits4 a, Bits4 b) { return {_mm_castsi128_ps(_mm_cmpeq_epi32(a.v, b.v))}; }
 inline Bits4 Load4Bits(const std::uint32_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
 inline void Store4(std::uint32_t* p, Bits4 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a.v); }
+
+#elif QV_FLOAT4_WASM
+
+inline Float4 Load4(const float* p) { return {wasm_v128_load(p)}; }
+inline void Store4(float* p, Float4 a) { wasm_v128_store(p, a.v); }
+inline Float4 Splat4(float x) { return {wasm_f32x4_splat(x)}; }
+inline Float4 operator+(Float4 a, Float4 b) { return {wasm_f32x4_add(a.v, b.v)}; }
+inline Float4 operator-(Float4 a, Float4 b) { return {wasm_f32x4_sub(a.v, b.v)}; }
+inline Float4 operator*(Float4 a, Float4 b) { return {wasm_f32x4_mul(a.v, b.v)}; }
+inline Float4 operator/(Float4 a, Float4 b) { return {wasm_f32x4_div(a.v, b.v)}; }
+inline Float4 operator-(Float4 a) { return {wasm_f32x4_neg(a.v)}; }
+inline Float4 Abs(Float4 a) { return {wasm_f32x4_abs(a.v)}; }
+inline Float4 Sqrt(Float4 a) { return {wasm_f32x4_sqrt(a.v)}; }
+// The pseudo-maximum pmax(x, y) is x < y ? y : x: with the operands swapped it is
+// a > b ? a : b, NaN in a giving b as SSE2 does (the plain max would give NaN).
+inline Float4 Max(Float4 a, Float4 b) { return {wasm_f32x4_pmax(b.v, a.v)}; }
+inline Float4 Min(Float4 a, Float4 b) { return {wasm_f32x4_pmin(b.v, a.v)}; }
+
+inline Mask4 operator==(Float4 a, Float4 b) { return {wasm_f32x4_eq(a.v, b.v)}; }
+inline Mask4 operator!=(Float4 a, Float4 b) { return {wasm_f32x4_ne(a.v, b.v)}; }
+inline Mask4 operator<(Float4 a, Float4 b) { return {wasm_f32x4_lt(a.v, b.v)}; }
+inline Mask4 operator<=(Float4 a, Float4 b) { return {wasm_f32x4_le(a.v, b.v)}; }
+inline Mask4 operator>(Float4 a, Float4 b) { return {wasm_f32x4_gt(a.v, b.v)}; }
+inline Mask4 operator>=(Float4 a, Float4 b) { return {wasm_f32x4_ge(a.v, b.v)}; }
+inline Mask4 operator&(Mask4 a, Mask4 b) { return {wasm_v128_and(a.v, b.v)}; }
+inline Mask4 operator|(Mask4 a, Mask4 b) { return {wasm_v128_or(a.v, b.v)}; }
+inline Mask4 operator!(Mask4 a) { return {wasm_v128_not(a.v)}; }
+inline int LaneBits(Mask4 m) { return static_cast<int>(wasm_i32x4_bitmask(m.v)); }
+inline Float4 Select(Mask4 m, Float4 ifTrue, Float4 ifFalse) { return {wasm_v128_bitselect(ifTrue.v, ifFalse.v, m.v)}; }
+
+inline Float4 InterleaveLow(Float4 a, Float4 b) { return {wasm_i32x4_shuffle(a.v, b.v, 0, 4, 1, 5)}; }
+inline Float4 InterleaveHigh(Float4 a, Float4 b) { return {wasm_i32x4_shuffle(a.v, b.v, 2, 6, 3, 7)}; }
+inline Float4 LowHalves(Float4 a, Float4 b) { return {wasm_i32x4_shuffle(a.v, b.v, 0, 1, 4, 5)}; }
+inline Float4 HighHalves(Float4 a, Float4 b) { return {wasm_i32x4_shuffle(a.v, b.v, 2, 3, 6, 7)}; }
+
+// The conversion saturates; lanes outside the int32 range and NaN are set to
+// 0x80000000 afterwards, as the other forms give them.
+inline Bits4 TruncateToBits(Float4 a) {
+    const v128_t fits = wasm_v128_and(wasm_f32x4_gt(a.v, wasm_f32x4_splat(-2147483904.0f)),
+                                      wasm_f32x4_lt(a.v, wasm_f32x4_splat(2147483648.0f)));
+    return {wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(a.v), wasm_u32x4_splat(0x80000000u), fits)};
+}
+inline Float4 ToFloat4(Bits4 a) { return {wasm_f32x4_convert_i32x4(a.v)}; }  // as signed integers
+inline Bits4 BitsOf(Float4 a) { return {a.v}; }
+inline Float4 FloatOf(Bits4 a) { return {a.v}; }
+inline Bits4 SplatBits4(std::uint32_t x) { return {wasm_u32x4_splat(x)}; }
+inline Bits4 operator&(Bits4 a, Bits4 b) { return {wasm_v128_and(a.v, b.v)}; }
+inline Bits4 operator|(Bits4 a, Bits4 b) { return {wasm_v128_or(a.v, b.v)}; }
+inline Bits4 operator^(Bits4 a, Bits4 b) { return {wasm_v128_xor(a.v, b.v)}; }
+inline Bits4 operator+(Bits4 a, Bits4 b) { return {wasm_i32x4_add(a.v, b.v)}; }
+template <int n>
+Bits4 ShiftLeft(Bits4 a) {
+    return {wasm_i32x4_shl(a.v, n)};
+}
+inline Mask4 operator==(Bits4 a, Bits4 b) { return {wasm_i32x4_eq(a.v, b.v)}; }
+inline Bits4 Load4Bits(const std::uint32_t* p) { return {wasm_v128_load(p)}; }
+inline void Store4(std::uint32_t* p, Bits4 a) { wasm_v128_store(p, a.v); }
 
 #else
 

@@ -95,6 +95,8 @@ TEST(Extended, RoundsOnceMoreToFloatAndDouble) {
     } floats[] = {
         {Parts(0x1000001, -24), 1.0f},                                    // tie, even below
         {Parts(0x1000003, -24), 0x1.000004p+0f},                          // tie, even above
+        {Parts(0x1FFFFFF, -25), 1.0f},                                    // tie, carries to 1
+        {Parts(0x1FFFFFF, 102), 0x1p+127f},                               // the same near the top
         {Parts(1, -150), 0.0f},                                           // half the least subnormal
         {Parts(3, -151), 0x1p-149f},                                      // above that half
         {Parts(1, -150) + Parts(1, -200), 0x1p-149f},                     // just above it

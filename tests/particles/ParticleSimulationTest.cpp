@@ -42,7 +42,8 @@ protected:
 
 // All 65536 fractions the generator can draw, over bounds of many kinds, against
 // the same sum in the x87 unit: a tenth of a bound apart, far apart, of both signs,
-// subnormal, near the float range's top and equal.
+// subnormal, near the float range's top and equal. Both the generator and the
+// integer arithmetic that stands in for the unit elsewhere.
 TEST_F(Simulation, RandomFloatAgreesWithTheX87UnitOnEveryFraction) {
     SKIP_WITHOUT_X87();
     const float bounds[][2] = {
@@ -61,8 +62,10 @@ TEST_F(Simulation, RandomFloatAgreesWithTheX87UnitOnEveryFraction) {
             const long double r = static_cast<long double>(high) / 65535.0L;
             const float want = static_cast<float>(static_cast<long double>(b[0]) +
                                                   (static_cast<long double>(b[1]) - b[0]) * r);
-            if (got != want) ++failures;
+            const float integers = ExtendedInterpolation(b[0], b[1], high);
+            if (got != want || integers != want) ++failures;
             EXPECT_EQ(got, want) << b[0] << " .. " << b[1] << ", fraction " << high << "/65535";
+            EXPECT_EQ(integers, want) << b[0] << " .. " << b[1] << ", fraction " << high << "/65535";
         }
     }
 }

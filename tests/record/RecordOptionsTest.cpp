@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{{"--seconds=4", "--start=120"}, 4.0, "quorvane.mp4", "", 120, false},
                     GoodCase{{"--frames", "shots", "--start", "0"}, 30.0, "quorvane.mp4", "shots", 0, false},
                     GoodCase{{"--seconds", "3600"}, 3600.0, "quorvane.mp4", "", 0, false},
+                    GoodCase{{"--seconds", ".5e1"}, 5.0, "quorvane.mp4", "", 0, false},
                     GoodCase{{"-h"}, 30.0, "quorvane.mp4", "", 0, true},
                     GoodCase{{"--help", "--seconds", "1"}, 1.0, "quorvane.mp4", "", 0, true}));
 
@@ -64,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--seconds", "1e9"}, "at most 3600"}, BadCase{{"--seconds", "3600.5"}, "at most"},
                     BadCase{{"--seconds", "ten"}, "not 'ten'"}, BadCase{{"--seconds", "5s"}, "not '5s'"},
                     BadCase{{"--seconds", "nan"}, "not 'nan'"}, BadCase{{"--seconds", "inf"}, "not 'inf'"},
+                    BadCase{{"--seconds", "+2"}, "not '+2'"}, BadCase{{"--seconds", "1e400"}, "not '1e400'"},
+                    BadCase{{"--seconds", "1e-400"}, "not '1e-400'"}, BadCase{{"--seconds", "2e"}, "not '2e'"},
                     BadCase{{"--seconds", "0.001"}, "shorter than one frame"},
                     BadCase{{"--seconds"}, "needs a value"}, BadCase{{"--start", "-5"}, "between 0 and"},
                     BadCase{{"--start", "1.5"}, "whole number"}, BadCase{{"--start", "999999999"}, "between 0"},
