@@ -41,10 +41,12 @@ reference-images: build
 
 # Tests that need OpenGL get a virtual display when there is no real one. Where
 # Wine is installed, the Windows build is made too, and its test runs it. Where
-# the web build exists, the native tests include its browser test (tests/web).
+# the web build exists, the native tests include its browser test (tests/web),
+# and its own unit tests run in WebAssembly under Node.js.
 test: build build-asan $(if $(shell command -v wine),windows)
 	scripts/run-tests $(BUILD)
 	scripts/run-tests $(BUILD_ASAN)
+	@if [ -f $(WEB)/CTestTestfile.cmake ]; then scripts/run-tests $(WEB); fi
 
 # libFuzzer harnesses (tests/fuzz) built with clang in $(BUILD_FUZZ), each run for
 # FUZZ_SECONDS from its seed corpus; a finding fails the target. Not part of `make test`.
