@@ -204,6 +204,7 @@ TEST_F(AudioEngineTest, ClosedEngineRefusesEverything) {
 // Music files of every kind the show may be given, written here with libsndfile.
 struct FileFormat {
     const char* name;
+    friend void PrintTo(const FileFormat& c, std::ostream* os) { *os << c.name; }
     int format;
     double tolerance;  // how far a decoded sample may be from the original
 };

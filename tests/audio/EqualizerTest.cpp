@@ -2,6 +2,8 @@
 // engine's offline output.
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.hpp"
+
 #include <cmath>
 #include <vector>
 
@@ -49,6 +51,9 @@ struct BandCase {
     double toneHz;
     double expectedDb;
     double tolerance;
+    friend void PrintTo(const BandCase& c, std::ostream* os) {
+        *os << "band " << c.band << " gain " << c.gainDb << " tone " << c.toneHz << " Hz";
+    }
 };
 
 class EqualizerResponseTest : public EqualizerTest, public ::testing::WithParamInterface<BandCase> {};
@@ -74,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Bands, EqualizerResponseTest,
                                            BandCase{0, 6, 31.0, 6.0, 0.3},     // lowest band
                                            BandCase{9, -12, 16000.0, -12.0, 0.3},  // highest, near Nyquist
                                            BandCase{3, 12, 353.55, 6.0, 0.3},  // half an octave off: half the dB
-                                           BandCase{3, 12, 2000.0, 0.0, 0.5}));
+                                           BandCase{3, 12, 2000.0, 0.0, 0.5}),
+                         testsupport::NameFromPrinted());
 
 TEST_F(EqualizerTest, FlatBandsPassTheSignalUntouched) {
     // Noise-like content at every level; every sample must come out bit for bit.

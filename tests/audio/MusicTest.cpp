@@ -214,6 +214,7 @@ TEST(MusicWithoutSystem, EveryOperationIsHarmlessBeforeOpenAudio) {
 // A song record that cannot be played leaves the show silent and running.
 struct BadRecord {
     const char* name;
+    friend void PrintTo(const BadRecord& c, std::ostream* os) { *os << c.name; }
     bool present;
     std::vector<std::uint8_t> bytes;
 };

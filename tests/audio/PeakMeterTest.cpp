@@ -20,6 +20,7 @@ namespace {
 
 struct MeterCase {
     const char* name;
+    friend void PrintTo(const MeterCase& c, std::ostream* os) { *os << c.name; }
     std::vector<float> left;   // the latest 256 output samples; empty = silence
     std::vector<float> right;
     int height;

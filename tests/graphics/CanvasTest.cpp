@@ -99,6 +99,7 @@ struct ExpectedCall {
 };
 struct BatchCase {
     const char* name;
+    friend void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
     std::vector<Step> steps;
     std::vector<ExpectedCall> calls;
 };

@@ -6,8 +6,15 @@
 
 #include "show/record/RecordOptions.hpp"
 #include "show/record/RecordSession.hpp"
+#include "tests/support/CaseNames.hpp"
 
 namespace {
+
+// A case is printed, and named, by its command line; no arguments print "none".
+void PrintArguments(const std::vector<std::string>& arguments, std::ostream* os) {
+    if (arguments.empty()) *os << "none";
+    for (std::size_t i = 0; i < arguments.size(); ++i) *os << (i == 0 ? "" : " ") << arguments[i];
+}
 
 struct GoodCase {
     std::vector<std::string> arguments;
@@ -16,6 +23,7 @@ struct GoodCase {
     std::string frames;
     std::int64_t start;
     bool help;
+    friend void PrintTo(const GoodCase& c, std::ostream* os) { PrintArguments(c.arguments, os); }
 };
 
 class GoodOptions : public testing::TestWithParam<GoodCase> {};
@@ -41,11 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{{"--seconds", "3600"}, 3600.0, "quorvane.mp4", "", 0, false},
                     GoodCase{{"--seconds", ".5e1"}, 5.0, "quorvane.mp4", "", 0, false},
                     GoodCase{{"-h"}, 30.0, "quorvane.mp4", "", 0, true},
-                    GoodCase{{"--help", "--seconds", "1"}, 1.0, "quorvane.mp4", "", 0, true}));
+                    GoodCase{{"--help", "--seconds", "1"}, 1.0, "quorvane.mp4", "", 0, true}),
+    testsupport::NameFromPrinted());
 
 struct BadCase {
     std::vector<std::string> arguments;
     std::string errorPart;  // a piece the one-line message must contain
+    friend void PrintTo(const BadCase& c, std::ostream* os) { PrintArguments(c.arguments, os); }
 };
 
 class BadOptions : public testing::TestWithParam<BadCase> {};
@@ -72,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--start", "1.5"}, "whole number"}, BadCase{{"--start", "999999999"}, "between 0"},
                     BadCase{{"--output", ""}, "non-empty"}, BadCase{{"--verbose"}, "unknown option '--verbose'"},
                     BadCase{{"extra.mp4"}, "unexpected argument"},
-                    BadCase{{"--output", "a.mp4", "--frames", "dir"}, "exclude each other"}));
+                    BadCase{{"--output", "a.mp4", "--frames", "dir"}, "exclude each other"}),
+    testsupport::NameFromPrinted());
 
 TEST(RecordOptions, VersionIsAskedForAnywhereOnTheLine) {
     const struct {

@@ -205,6 +205,7 @@ TEST_F(RecordProgram, WritesAnH264AndAacVideo) {
 
 struct BadInput {
     const char* name;
+    friend void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
     std::string arguments;    // $T stands for the test's temporary folder
     std::string environment;
     std::string errorPart;
