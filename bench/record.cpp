@@ -42,7 +42,7 @@ void BM_ReadBack(benchmark::State& state) {
     session.Render(true);
     const bool scaled = state.range(0) != 0;
     for (auto _ : state) {
-        const auto pixels = scaled ? session.ScaledFrame(RecordFrameSize) : session.BackBuffer();
+        const auto pixels = scaled ? session.ScaledFrame(ShowClientSize) : session.BackBuffer();
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetLabel(scaled ? "scaled to 810x610" : "713x609 back buffer");
@@ -61,7 +61,7 @@ void BM_RecordFirstSeconds(benchmark::State& state) {
         const std::int64_t frames = state.range(0) * RecordFrameRate;
         while (session.Frame() < frames) {
             session.Render(true);
-            benchmark::DoNotOptimize(session.ScaledFrame(RecordFrameSize).data());
+            benchmark::DoNotOptimize(session.ScaledFrame(ShowClientSize).data());
             audio.clear();
             session.Advance(audio);
         }

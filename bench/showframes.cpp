@@ -19,7 +19,7 @@ namespace {
 void BM_ShowLoopFrames(benchmark::State& state) {
     platform::Application app;
     platform::Window window;
-    if (!window.Create(TForm1::DesignClientSize, "")) {
+    if (!window.Create(ShowClientSize, "")) {
         state.SkipWithError("no display");
         return;
     }

@@ -2,7 +2,6 @@
 // Colours with float channels on the 0..255 scale of a Colour channel, for colours
 // that move in small steps. A colour is kept clamped to 0..255; a rate of change
 // (channels per second) is not.
-#include <bit>
 #include <cstdint>
 
 #include "platform/core/Types.hpp"
@@ -24,7 +23,6 @@ constexpr SmoothColour operator*(const SmoothColour& a, const SmoothColour& b) {
 }
 
 // Each channel below 0 or not a number becomes 0; each above 255 becomes 255.
-// Inline: the simulation clamps every particle's colour on every update.
 inline SmoothColour ClampSmoothColour(const SmoothColour& c) {
     const auto clamp = [](float v) {
         const float low = v > 0.0f ? v : 0.0f;  // NaN fails the test and becomes 0
@@ -37,14 +35,6 @@ SmoothColour MakeSmoothColour(float a, float r, float g, float b, bool clamp);
 // Each channel rounded to the nearest integer (halves to even), cut to 8 bits and
 // packed as 0xAARRGGBB.
 Colour SmoothColourToColour(const SmoothColour& colour);
-// The same for a colour already clamped to 0..255, without any conversion to an
-// integer type: the per-particle path of the simulation. Adding 2^23 to a value in
-// 0..255 leaves it rounded (to nearest, halves to even, the default mode) in the
-// low mantissa bits.
-inline Colour PackClampedSmoothColour(const SmoothColour& c) {
-    const auto byte = [](float v) { return std::bit_cast<std::uint32_t>(v + 8388608.0f) & 0xFFu; };
-    return (byte(c.A) << 24) | (byte(c.R) << 16) | (byte(c.G) << 8) | byte(c.B);
-}
 // Per-second change from `colour` to `target` in `time` seconds, channel by channel,
 // not clamped.
 SmoothColour SmoothColourRate(const SmoothColour& colour, Colour target, float time);

@@ -17,11 +17,15 @@
 #include "platform/media/MediaArchive.hpp"
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
+#include "platform/window/FixedClock.hpp"
 #include "platform/window/Window.hpp"
 #include "show/LogoBitmap.hpp"
 #include "show/MediaReadAhead.hpp"
 #include "starfield/Starfield.hpp"
 #include "vector/VectorParticles.hpp"
+
+// The page's fixed clock (platform/) runs one tick a frame at its own rate, which must be the show's.
+static_assert(platform::kFixedFrameRate == ShowTicksPerSecond, "the fixed clock runs at the show's tick rate");
 
 namespace {
 
@@ -140,13 +144,13 @@ void TForm1::FormCreate() {
     ShotAngle = 1.0f;
     platform::TraceStartup("show state and star field");
     ShowLogo();
-    peaktimer.SetInterval(16);
+    peaktimer.SetInterval(MeterIntervalMs);
     peaktimer.SetEnabled(true);
-    // Frames as fast as allowed (at most 4000 a second), ticks 60 times a second.
+    // Frames as fast as allowed (at most 4000 a second), ticks at the show's rate.
     platform::FrameTimer& timer = application_.Timer();
     timer.SetOnTimer([this] { TimerEvent(); });
     timer.SetOnProcess([this] { ProcessEvent(); });
-    timer.SetRate(60.0);
+    timer.SetRate(ShowTicksPerSecond);
     timer.SetMaxFrameRate(4000);
     timer.SetEnabled(true);
     // From here on the panel fills the client area; everything above saw its design size.
@@ -156,7 +160,7 @@ void TForm1::FormCreate() {
 
 void TForm1::OnDeviceCreate(bool& success) { success = true; }
 
-IntSize TForm1::ClientSize() const { return window_ != nullptr ? window_->ClientSize() : DesignClientSize; }
+IntSize TForm1::ClientSize() const { return window_ != nullptr ? window_->ClientSize() : ShowClientSize; }
 
 void TForm1::FormResize() {
     const IntSize client = ClientSize();
@@ -175,13 +179,13 @@ void TForm1::ProcessEvent() {
     if (MainPhase != 0) {
         const std::int32_t y = PanelCentre.y + BounceOffset;
         BounceSystem->StartAt(Point2{static_cast<float>(BounceX), static_cast<float>(y)});
-        BounceSystem->Update(TickStep);
+        BounceSystem->Update(ShowTickStep);
         BounceSystem->SetAlpha(BounceAlpha);
     } else if (LogoSystem) {
         LogoSystem->StartAt(Point2{LogoLeft, static_cast<float>(LogoTop)});
-        LogoSystem->Update(TickStep);
+        LogoSystem->Update(ShowTickStep);
         LogoSystem->SetAlpha(LogoAlpha);
-        TitleSystem->Update(TickStep);
+        TitleSystem->Update(ShowTickStep);
     }
     // Horizontal drift; with no drift speed the emitter stays on the centre column.
     if (MainPhase != 0) {
@@ -212,8 +216,8 @@ void TForm1::ProcessEvent() {
             if (LogoAlpha < 0) MainPhase = 1;
         } else {
             if (BounceAlpha < 120) BounceAlpha += 2;
-            RocketSystem->Update(TickStep);
-            BurstSystem->Update(TickStep);
+            RocketSystem->Update(ShowTickStep);
+            BurstSystem->Update(ShowTickStep);
             // Fireworks: a rocket climbs only while no burst is alive.
             if (BurstSystem->Count() == 0) {
                 if (RocketSystem->Count() == 0) {

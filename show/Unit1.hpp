@@ -19,6 +19,7 @@
 #include "platform/core/Types.hpp"
 #include "platform/window/Panel.hpp"
 #include "platform/window/WindowTimer.hpp"
+#include "show/ShowGeometry.hpp"
 
 namespace platform {
 class Application;
@@ -54,11 +55,8 @@ struct TFormOptions {
 
 class TForm1 {
 public:
-    static constexpr IntSize DesignClientSize{810, 610};
-    static constexpr IntSize BackBufferSize{713, 609};
-    // Every particle system of the scene: its pool, and the step a tick advances it by.
+    // Every particle system of the scene has this pool.
     static constexpr std::int32_t SystemCapacity = 5000;
-    static constexpr float TickStep = 1.0f / 60.0f;
     // The logo burns on its bitmap's black pixels from this left edge, drawn half as
     // tall again.
     static constexpr float LogoLeft = 10.0f;
@@ -151,7 +149,7 @@ public:
     std::unique_ptr<TVectorParticleEngine> VectorEngine;
 
     // Receives every rendered frame; its design size until FormResize.
-    platform::Panel AnimPanel{BackBufferSize.width, BackBufferSize.height};
+    platform::Panel AnimPanel{ShowBackBufferSize.width, ShowBackBufferSize.height};
     platform::WindowTimer peaktimer;
 
     // The audio state, one per process beside the form, and the meter that reads it.

@@ -30,7 +30,7 @@ int main(int, char**) {
 
     platform::Window window;
     // Without a window the device has nothing to draw into, and FormCreate reports it.
-    const bool windowMade = window.Create(TForm1::DesignClientSize, "");
+    const bool windowMade = window.Create(ShowClientSize, "");
     platform::TraceStartup("window created");
     int status = 0;
     {

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const std::filesystem::path file = folder / ReferenceFileName(ticks[i]);
-        if (!platform::EncodePng(file, ReferenceFrameSize, frames[i])) {
+        if (!platform::EncodePng(file, ShowBackBufferSize, frames[i])) {
             std::fprintf(stderr, "reference_images: cannot write %s\n", file.string().c_str());
             return 1;
         }

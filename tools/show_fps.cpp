@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     }
     platform::Application app;
     platform::Window window;
-    if (!window.Create(TForm1::DesignClientSize, "")) {
+    if (!window.Create(ShowClientSize, "")) {
         std::fprintf(stderr, "show_fps: no display: %s\n", SDL_GetError());
         return 1;
     }

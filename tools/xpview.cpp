@@ -1,8 +1,8 @@
 // xpview: shows a particle document as the show uses it, and checks documents
 // and model records for authors.
 //
-// The viewer draws on a back buffer of the show's size (713 x 609) in a window of
-// the show's size. Its system emits from one point (the centre, or the mouse while
+// The viewer draws on a back buffer of the show's size in a window of the
+// show's size. Its system emits from one point (the centre, or the mouse while
 // the mouse is over the window), from the black pixels of a bitmap, or from the
 // show's own logo, placed where the show places the logo and scaled the way the
 // show scales it. Whenever the file changes on disk it is read again and checked.
@@ -42,11 +42,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The show's sizes, pools, tick and logo place, as the show's form has them.
-constexpr IntSize kDeviceSize = TForm1::BackBufferSize;
-constexpr IntSize kClientSize = TForm1::DesignClientSize;
+// The show's pools and logo place, as the show's form has them (its sizes and tick: show/ShowGeometry.hpp).
 constexpr std::int32_t kShowCapacity = TForm1::SystemCapacity;
-constexpr float kTick = TForm1::TickStep;
 // The logo's rows are centred in the back buffer, as in the show.
 constexpr float kLogoLeft = TForm1::LogoLeft;
 constexpr Point2 kShowEmitterScale = TForm1::LogoEmitterScale;
@@ -93,7 +90,7 @@ void PrintUsage(std::FILE* to) {
                  "(*.asdb) are read as the show reads them; every finding is one line\n"
                  "FILE:LINE:COLUMN: warning|error: message. Image records named by documents are\n"
                  "looked up in the archive. Exit status: 0 nothing found, 1 findings, 2 could not run.\n",
-                 kDeviceSize.width, kDeviceSize.height, kClientSize.width, kClientSize.height,
+                 ShowBackBufferSize.width, ShowBackBufferSize.height, ShowClientSize.width, ShowClientSize.height,
                  static_cast<double>(kLogoLeft), static_cast<double>(kShowEmitterScale.x),
                  static_cast<double>(kShowEmitterScale.y), kShowCapacity);
 }
@@ -163,14 +160,14 @@ public:
         if (options.emitters == EmitterSource::Bitmap) bitmap_ = platform::Bitmap::FromBmp(ReadFile(options.bitmap));
         if (options.stars) {
             // As the show sets up its star field.
-            stars_ = std::make_unique<TStarField>(canvas_, 400, kDeviceSize.width, kDeviceSize.height);
+            stars_ = std::make_unique<TStarField>(canvas_, 400, ShowBackBufferSize.width, ShowBackBufferSize.height);
             stars_->Layer1Alpha = 128;
             stars_->Layer2Alpha = 192;
             stars_->Layer3Alpha = 255;
         }
-        place_ = Point2{static_cast<float>(kDeviceSize.width / 2), static_cast<float>(kDeviceSize.height / 2)};
+        place_ = Point2{static_cast<float>(ShowBackBufferSize.width / 2), static_cast<float>(ShowBackBufferSize.height / 2)};
         if (bitmap_ != nullptr) {
-            place_ = Point2{kLogoLeft, static_cast<float>((kDeviceSize.height - bitmap_->Height()) / 2)};
+            place_ = Point2{kLogoLeft, static_cast<float>((ShowBackBufferSize.height - bitmap_->Height()) / 2)};
         }
     }
 
@@ -223,7 +220,7 @@ public:
                 system_->MoveTo(place_, false);
                 break;
         }
-        system_->Update(kTick);
+        system_->Update(ShowTickStep);
         if (stars_ != nullptr) stars_->Move(1);
     }
 
@@ -310,7 +307,7 @@ public:
     }
 
     static bool StartDevice(platform::Device& device, platform::ImageList& images, platform::MediaArchive& archive) {
-        device.SetSize(kDeviceSize.width, kDeviceSize.height);
+        device.SetSize(ShowBackBufferSize.width, ShowBackBufferSize.height);
         device.SetWindowed(true);
         device.SetVerticalSync(false);
         device.SubscribeCreate([](bool& success) { success = true; }, 0);
@@ -325,7 +322,7 @@ public:
         return true;
     }
 
-    void CloseAfter(float seconds) { closeAfterTicks_ = RoundHalfEven(seconds * 60.0); }
+    void CloseAfter(float seconds) { closeAfterTicks_ = RoundHalfEven(seconds * ShowTicksPerSecond); }
 
     void Stop() {
         SDL_DelEventWatch(&Viewer::OnEvent, this);
@@ -424,7 +421,7 @@ int RunHeadless(const Options& options) {
     platform::ImageList images;
     platform::MediaArchive archive(options.archive);
     if (options.screenshot.empty()) {
-        device.SetSize(kDeviceSize.width, kDeviceSize.height);
+        device.SetSize(ShowBackBufferSize.width, ShowBackBufferSize.height);
     } else if (!Viewer::StartDevice(device, images, archive)) {
         return 1;
     }
@@ -562,7 +559,7 @@ int main(int argc, char** argv) {
     platform::Application application;
     application.SetTitle("xpview");
     platform::Window window;
-    if (!window.Create(kClientSize, "xpview: " + options.document.filename().string())) {
+    if (!window.Create(ShowClientSize, "xpview: " + options.document.filename().string())) {
         std::fprintf(stderr, "xpview: the window could not be created\n");
         return 1;
     }

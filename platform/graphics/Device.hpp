@@ -35,9 +35,9 @@ public:
     void SetSize(std::int32_t width, std::int32_t height);
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
-    // Only windowed rendering exists; the flag is kept for the caller's sake.
-    void SetWindowed(bool windowed) { windowed_ = windowed; }
-    bool Windowed() const { return windowed_; }
+    // The device only ever renders into its window; the show's start-up still
+    // asks for windowed mode, which is all there is.
+    void SetWindowed(bool /*windowed*/) {}
     void SetVerticalSync(bool on) { verticalSync_ = on; }
 
     // Subscribers run once the context and back buffer exist, lowest priority
@@ -82,7 +82,6 @@ private:
     Window* window_ = nullptr;
     std::int32_t width_ = 1;
     std::int32_t height_ = 1;
-    bool windowed_ = true;
     bool verticalSync_ = true;
     std::vector<std::pair<int, CreateHandler>> createHandlers_;
     std::string error_;

@@ -29,7 +29,7 @@ std::string Format(double value) {
 
 }  // namespace
 
-std::int64_t RecordFrameCount(double seconds) { return RoundHalfEven(seconds * 60.0); }
+std::int64_t RecordFrameCount(double seconds) { return RoundHalfEven(seconds * ShowTicksPerSecond); }
 
 bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOptions& options, std::string& error) {
     options = TRecordOptions{};

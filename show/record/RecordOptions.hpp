@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "show/ShowGeometry.hpp"
+
 struct TRecordOptions {
     double Seconds = 30.0;                             // length written
     std::filesystem::path Output = "quorvane.mp4";     // the video
@@ -18,13 +20,13 @@ struct TRecordOptions {
 
 // Limits beyond which a request is taken as a mistake.
 inline constexpr double MaxRecordSeconds = 3600.0;
-inline constexpr std::int64_t MaxStartTick = 60 * 3600;
+inline constexpr std::int64_t MaxStartTick = ShowTicksPerSecond * 3600;
 
 // Reads the arguments after the program name. False, with a one-line `error`,
 // for an unknown option, a missing or malformed value, or a value out of range.
 bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOptions& options, std::string& error);
 
-// Frames written for a length in seconds: 60 a second, rounded to the nearest.
+// Frames written for a length in seconds: one a tick, rounded to the nearest.
 std::int64_t RecordFrameCount(double seconds);
 
 // The text of --help.

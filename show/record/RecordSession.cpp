@@ -11,7 +11,7 @@
 #include "show/Unit1.hpp"
 
 static_assert(SamplesPerFrame * RecordFrameRate == RecordSampleRate, "a frame must be a whole number of samples");
-static_assert(SamplesPerMeterTick * 1000 == RecordSampleRate * 16, "a meter period must be a whole number of samples");
+static_assert(SamplesPerMeterTick * 1000 == RecordSampleRate * MeterIntervalMs, "a meter period must be a whole number of samples");
 static_assert(platform::AudioEngine::kSampleRate == RecordSampleRate, "the engine mixes at the recorded rate");
 
 std::vector<TAudioStep> FrameAudioSteps(std::int64_t frame) {
@@ -66,7 +66,7 @@ bool TRecordSession::Start() {
     Stop();
     // Where OpenGL works only on a display, a hidden window serves.
     window_ = std::make_unique<platform::Window>();
-    if (!window_->Create(TForm1::DesignClientSize, "")) {
+    if (!window_->Create(ShowClientSize, "")) {
         Stop();
         error_ += "; no display for a hidden window either.";
         return false;

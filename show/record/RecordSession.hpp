@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/Types.hpp"
+#include "show/ShowGeometry.hpp"
 
 namespace platform {
 class Application;
@@ -26,12 +27,11 @@ class Window;
 }  // namespace platform
 class TForm1;
 
-inline constexpr int RecordFrameRate = 60;
+// A recording has one frame per tick.
+inline constexpr int RecordFrameRate = ShowTicksPerSecond;
 inline constexpr int RecordSampleRate = 48000;
 inline constexpr int SamplesPerFrame = RecordSampleRate / RecordFrameRate;  // 800
-inline constexpr int SamplesPerMeterTick = RecordSampleRate * 16 / 1000;     // 768
-// The size of the window's client area, which every recorded frame is scaled to.
-inline constexpr IntSize RecordFrameSize{810, 610};
+inline constexpr int SamplesPerMeterTick = RecordSampleRate * MeterIntervalMs / 1000;  // 768
 
 // One stretch of a frame's music, and whether the meter fires at its end.
 struct TAudioStep {

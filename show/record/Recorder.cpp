@@ -200,8 +200,8 @@ public:
         const bool x264 = ReadAll(log_).find(" libx264 ") != std::string::npos;
         std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-y",
                                            "-f", "rawvideo", "-pix_fmt", "rgba",
-                                           "-s", std::to_string(RecordFrameSize.width) + "x" +
-                                                     std::to_string(RecordFrameSize.height),
+                                           "-s", std::to_string(ShowClientSize.width) + "x" +
+                                                     std::to_string(ShowClientSize.height),
                                            "-r", std::to_string(RecordFrameRate), "-i", "-", "-an"};
         if (x264) {
             arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "20"});
@@ -359,7 +359,7 @@ public:
     bool AddFrame(std::vector<std::uint8_t> rgba, std::int64_t tick, std::string& error) override {
         const fs::path name = folder_ / FrameFileName(tick);
         const fs::path partial = folder_ / ("." + FrameFileName(tick) + "." + suffix_);
-        if (!platform::EncodePng(partial, RecordFrameSize, rgba)) {
+        if (!platform::EncodePng(partial, ShowClientSize, rgba)) {
             RemoveQuietly(partial);
             error = "cannot write " + partial.string() + " (is the disk full?)";
             return false;
@@ -469,8 +469,8 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
         const bool written = frame >= options.Start;
         session.Render(written);
         if (written) {
-            std::vector<std::uint8_t> rgba = session.ScaledFrame(RecordFrameSize);
-            if (rgba.size() != static_cast<std::size_t>(RecordFrameSize.width) * RecordFrameSize.height * 4) {
+            std::vector<std::uint8_t> rgba = session.ScaledFrame(ShowClientSize);
+            if (rgba.size() != static_cast<std::size_t>(ShowClientSize.width) * ShowClientSize.height * 4) {
                 return fail("the device could not read a frame back");
             }
             if (!sink->AddFrame(std::move(rgba), frame, error)) {

@@ -1,20 +1,18 @@
 #pragma once
 // Frames of chosen ticks kept as reference images (tests/reference/), so that a
 // change that alters what the show looks like is caught. They are the device's
-// 713 × 609 back buffer, before any scaling.
+// back buffer (ShowBackBufferSize), before any scaling.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/Types.hpp"
+#include "show/ShowGeometry.hpp"
 
 // The first frame; the logo at full strength; the logo fading; the main phase
 // with a firework burst and the point model.
 inline constexpr std::array<std::int64_t, 4> ReferenceTicks{0, 120, 360, 795};
-
-// The size of a reference image: the back buffer.
-inline constexpr IntSize ReferenceFrameSize{713, 609};
 
 // "tick-000120.png".
 std::string ReferenceFileName(std::int64_t tick);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/graphics/PngCodec.hpp"
+#include "show/ShowGeometry.hpp"
 #include "tests/e2e/ShowProcess.hpp"
 
 namespace {
@@ -27,16 +28,16 @@ TEST_F(DisplayFixture, ShowOpensItsWindowDrawsMovingStarsAndClosesCleanly) {
     EXPECT_EQ(WindowName(display, window), "Happy Birthday Glimmerax!");
     XWindowAttributes attributes{};
     ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
-    EXPECT_EQ(attributes.width, 810);
-    EXPECT_EQ(attributes.height, 610);
+    EXPECT_EQ(attributes.width, ShowClientSize.width);
+    EXPECT_EQ(attributes.height, ShowClientSize.height);
 
     std::this_thread::sleep_until(shownAt + 2s);
-    const std::vector<std::uint8_t> first = Grab(display, window, 810, 610);
+    const std::vector<std::uint8_t> first = Grab(display, window, ShowClientSize.width, ShowClientSize.height);
     std::this_thread::sleep_for(300ms);
-    const std::vector<std::uint8_t> second = Grab(display, window, 810, 610);
-    ASSERT_EQ(first.size(), 810u * 610u * 4u);
+    const std::vector<std::uint8_t> second = Grab(display, window, ShowClientSize.width, ShowClientSize.height);
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(ShowClientSize.width) * ShowClientSize.height * 4u);
     ASSERT_EQ(second.size(), first.size());
-    EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-show.png", IntSize{810, 610}, first));
+    EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-show.png", ShowClientSize, first));
 
     std::set<int> greys;
     int lit = 0;

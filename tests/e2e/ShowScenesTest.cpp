@@ -12,14 +12,15 @@
 
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "show/ShowGeometry.hpp"
 #include "tests/e2e/ShowProcess.hpp"
 
 namespace {
 
 using namespace e2e;
 
-constexpr int kWidth = 810;
-constexpr int kHeight = 610;
+constexpr int kWidth = ShowClientSize.width;
+constexpr int kHeight = ShowClientSize.height;
 
 struct Rgb {
     int r, g, b;

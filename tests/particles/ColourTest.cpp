@@ -74,21 +74,4 @@ TEST(SmoothColour, ClampPackAndRate) {
     EXPECT_EQ(ColourToSmoothColour(0x01020304u), (SmoothColour{1, 2, 3, 4}));
 }
 
-TEST(SmoothColour, FastPackingAgreesForEveryClampedValue) {
-    // Every quarter step of 0..255 (halves included) in every channel position.
-    for (int q = 0; q <= 255 * 4; ++q) {
-        const float v = static_cast<float>(q) / 4.0f;
-        const SmoothColour c{v, 255.0f - v, v / 2.0f, 0.0f};
-        ASSERT_EQ(PackClampedSmoothColour(c), SmoothColourToColour(c)) << v;
-    }
-    // Values just below and above the halves.
-    for (int n = 0; n < 255; ++n) {
-        const float half = static_cast<float>(n) + 0.5f;
-        for (float v : {std::nextafter(half, 0.0f), half, std::nextafter(half, 256.0f)}) {
-            const SmoothColour c{v, v, v, v};
-            ASSERT_EQ(PackClampedSmoothColour(c), SmoothColourToColour(c)) << v;
-        }
-    }
-}
-
 }  // namespace

@@ -38,7 +38,7 @@ TEST(ReferenceImages, FramesMatchTheKeptImages) {
     ASSERT_EQ(frames.size(), ticks.size());
 
     const fs::path folder = fs::path(QV_SOURCE_DIR) / "tests" / "reference";
-    const std::size_t pixels = static_cast<std::size_t>(ReferenceFrameSize.width) * ReferenceFrameSize.height;
+    const std::size_t pixels = static_cast<std::size_t>(ShowBackBufferSize.width) * ShowBackBufferSize.height;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         SCOPED_TRACE("tick " + std::to_string(ticks[i]));
         const fs::path file = folder / ReferenceFileName(ticks[i]);
@@ -46,14 +46,14 @@ TEST(ReferenceImages, FramesMatchTheKeptImages) {
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         platform::DecodedPng reference;
         ASSERT_TRUE(platform::DecodePng(bytes, reference)) << file << " is missing or not a PNG";
-        ASSERT_EQ(reference.size, ReferenceFrameSize);
+        ASSERT_EQ(reference.size, ShowBackBufferSize);
         ASSERT_EQ(frames[i].size(), pixels * 4);
 
         const std::size_t differing = DifferingPixels(frames[i], reference.rgba, kFrameToleranceLevels);
         if (static_cast<double>(differing) > kFrameToleranceShare * static_cast<double>(pixels)) {
             // Keep what was drawn beside the test program, to look at.
             const fs::path actual = platform::ProgramFolder() / ("reference-actual-" + ReferenceFileName(ticks[i]));
-            EXPECT_TRUE(platform::EncodePng(actual, ReferenceFrameSize, frames[i])) << actual;
+            EXPECT_TRUE(platform::EncodePng(actual, ShowBackBufferSize, frames[i])) << actual;
             ADD_FAILURE() << differing << " of " << pixels << " pixels differ by more than " << kFrameToleranceLevels
                           << " levels from " << file << "; the frame drawn is in " << actual
                           << " (make reference-images rewrites the references when the change is meant)";

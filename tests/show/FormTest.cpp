@@ -27,7 +27,7 @@ struct FormFixture : testing::Test {
     std::vector<std::string> messages;
 
     void SetUp() override {
-        if (!window.Create(TForm1::DesignClientSize, "")) GTEST_SKIP() << "no display: " << SDL_GetError();
+        if (!window.Create(ShowClientSize, "")) GTEST_SKIP() << "no display: " << SDL_GetError();
     }
     std::unique_ptr<TForm1> MakeForm() {
         return std::make_unique<TForm1>(app, window, [this](const std::string& text) { messages.push_back(text); });

@@ -30,7 +30,7 @@ struct ShowFixture : testing::Test {
     std::unique_ptr<TForm1> form;
 
     void SetUp() override {
-        if (!window.Create(TForm1::DesignClientSize, "")) GTEST_SKIP() << "no display: " << SDL_GetError();
+        if (!window.Create(ShowClientSize, "")) GTEST_SKIP() << "no display: " << SDL_GetError();
         form = std::make_unique<TForm1>(app, window, [](const std::string& text) { ADD_FAILURE() << text; });
         form->FormCreate();
         ASSERT_FALSE(form->DeviceFailed());

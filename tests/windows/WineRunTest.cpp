@@ -35,6 +35,7 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Window.hpp"
+#include "show/ShowGeometry.hpp"
 #include "tests/record/FrameTolerance.hpp"
 
 extern char** environ;
@@ -45,8 +46,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kClientWidth = 810;
-constexpr int kClientHeight = 610;
+constexpr int kClientWidth = ShowClientSize.width;
+constexpr int kClientHeight = ShowClientSize.height;
 
 std::optional<fs::path> FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -250,13 +251,13 @@ struct FrameCensus {
     std::array<int, 8> flameSlices{};  // flames per eighth of the logo's width
 };
 
-// The logo's emitters cover x 22..697, y 270..379 of the 713 × 609 back buffer,
+// The logo's emitters cover x 22..697, y 270..379 of the back buffer,
 // shown stretched over the window.
 FrameCensus Count(const std::vector<std::uint8_t>& rgba) {
-    constexpr double sx = double(kClientWidth) / 713.0, sy = double(kClientHeight) / 609.0;
+    constexpr double sx = double(kClientWidth) / ShowBackBufferSize.width, sy = double(kClientHeight) / ShowBackBufferSize.height;
     const int logoLeft = int(22 * sx), logoRight = int(697 * sx);
     const int logoTop = int(230 * sy), logoBottom = int(390 * sy);
-    const int textTop = int((609 - 80) * sy);
+    const int textTop = int((ShowBackBufferSize.height - 80) * sy);
     FrameCensus census;
     for (int y = 0; y < kClientHeight; ++y) {
         for (int x = 0; x < kClientWidth; ++x) {
