@@ -4,8 +4,6 @@
 // an error.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -13,17 +11,13 @@
 
 #include "audio/Music.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "platform/window/Window.hpp"
 
 namespace {
 
 constexpr double kBudgetPercent = 3.0;
 
-std::filesystem::path ArchivePath() {
-    char* base = SDL_GetBasePath();
-    std::filesystem::path path = base ? std::filesystem::path(base) / "media.asdb" : "media.asdb";
-    SDL_free(base);
-    return path;
-}
+std::filesystem::path ArchivePath() { return platform::ProgramFolder() / "media.asdb"; }
 
 // flat: every band at 0 dB (each passes the signal through); shaped: every band
 // filtering, the dearest case.

@@ -43,4 +43,4 @@ add_custom_target(web-zip
   COMMENT "Packing ${QV_WEB_ZIP}"
   VERBATIM)
 
-include(${CMAKE_SOURCE_DIR}/cmake/WebTests.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/cmake/WebTests.cmake)

@@ -16,27 +16,32 @@ target_include_directories(qv_web_gtest SYSTEM
   PUBLIC ${QV_GTEST_SOURCE}/googletest/include ${QV_GTEST_SOURCE}/googlemock/include
   PRIVATE ${QV_GTEST_SOURCE}/googletest ${QV_GTEST_SOURCE}/googlemock)
 
-# Test folder → its sources that need a window, GL, a device, X11 or a native
-# program, left out whole.
-set(QV_WEB_TEST_FOLDERS core particles vector starfield audio media)
-set(QV_WEB_TEST_LEFT_OUT_particles XpviewTest.cpp)     # runs the native xpview program
-set(QV_WEB_TEST_LEFT_OUT_audio AudioEngineTest.cpp)    # sampled audio (libsndfile), which the page leaves out
+# Test folders (tests/<folder>, as in tests/CMakeLists.txt) → their sources
+# that need a window, GL, a device, X11 or a native program, left out whole.
+set(QV_WEB_TEST_FOLDERS platform/core platform/media platform/graphics particles vector starfield audio media)
+set(QV_WEB_TEST_LEFT_OUT_platform/graphics CanvasTest.cpp DeviceTest.cpp MipmapTest.cpp PngCodecTest.cpp)
 # Cases left out of programs that run otherwise (gtest filters): these play WAV
-# files, sampled audio again.
+# files, sampled audio (libsndfile), which the page leaves out.
 set(QV_WEB_TEST_FILTER_audio "-EqualizerTest.*:Bands/EqualizerResponseTest.*:Levels/PeakMeterTest.*:\
 PeakMeter.FailedReadCountsAsSilence:MusicTest.PlaySongWhileTheModulePlaysMovesTheBandsWithTheirGains:\
 Records/BadModuleTest.*:Files/BadSongFileTest.*")
 
 include(GoogleTest)
-foreach(name ${QV_WEB_TEST_FOLDERS})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
-  foreach(left ${QV_WEB_TEST_LEFT_OUT_${name}})
+# The shared helpers (tests/support), with the archive writer on the web
+# prefix's libzip.
+add_library(qv_web_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/AllocationProbe.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/Archive.cpp)
+target_link_libraries(qv_web_test_support PUBLIC qv_show qv_web_gtest PRIVATE PkgConfig::LIBZIP)
+target_compile_definitions(qv_web_test_support PUBLIC QV_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+  QV_MEDIA_STAGE="${QV_MEDIA_STAGE}" QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+foreach(folder ${QV_WEB_TEST_FOLDERS})
+  string(REPLACE "/" "_" name ${folder})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  foreach(left ${QV_WEB_TEST_LEFT_OUT_${folder}})
     list(FILTER sources EXCLUDE REGEX "/${left}$")
   endforeach()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE qv_show qv_web_gtest)
-  target_compile_definitions(test_${name} PRIVATE QV_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    QV_MEDIA_STAGE="${QV_MEDIA_STAGE}" QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(test_${name} PRIVATE qv_web_test_support)
   # Node reads the fixtures and media from disk; a failed case must end the
   # program with a non-zero status. SDL's audio code, linked in though the cases
   # open no device, calls dynCall. Node 20 loads this emscripten's .wasm from
@@ -46,8 +51,8 @@ foreach(name ${QV_WEB_TEST_FOLDERS})
   set_target_properties(test_${name} PROPERTIES SUFFIX ".js"
     CROSSCOMPILING_EMULATOR "${QV_NODE};--no-experimental-fetch")
   set(filter)
-  if(QV_WEB_TEST_FILTER_${name})
-    set(filter TEST_FILTER ${QV_WEB_TEST_FILTER_${name}})
+  if(QV_WEB_TEST_FILTER_${folder})
+    set(filter TEST_FILTER ${QV_WEB_TEST_FILTER_${folder}})
   endif()
   gtest_discover_tests(test_${name} ${filter} DISCOVERY_TIMEOUT 120 TEST_PREFIX "web."
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")

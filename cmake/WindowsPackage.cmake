@@ -10,12 +10,8 @@ qv_media_from_native_build(${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${QV_PREFIX_DLLS})
 set(QV_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/quorvane-windows.zip)
 find_program(QV_MINGW_OBJDUMP NAMES ${QV_MINGW_TRIPLE}-objdump REQUIRED)
 find_program(QV_MINGW_STRIP NAMES ${QV_MINGW_TRIPLE}-strip REQUIRED)
-# Programs of the show that exist in this tree, separated by "|" (a list would
-# be split into several arguments); the zip takes each one built.
-set(QV_WINDOWS_PROGRAMS "")
-foreach(program quorvane quorvane-record)
-  string(APPEND QV_WINDOWS_PROGRAMS "$<$<TARGET_EXISTS:${program}>:$<TARGET_FILE:${program}>>|")
-endforeach()
+# The show's programs, separated by "|" (a list would be split into several arguments).
+set(QV_WINDOWS_PROGRAMS "$<TARGET_FILE:quorvane>|$<TARGET_FILE:quorvane-record>")
 add_custom_target(windows-zip
   COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${QV_WINDOWS_PROGRAMS}"
           -DMEDIA=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/media.asdb
@@ -32,11 +28,7 @@ add_custom_target(windows-zip
 # The programs are defined after this file is read. The show is a windowed
 # program (no console opens beside it); the recorder stays a console program.
 function(qv_windows_programs)
-  foreach(program quorvane quorvane-record)
-    if(TARGET ${program})
-      add_dependencies(windows-zip ${program})
-    endif()
-  endforeach()
+  add_dependencies(windows-zip quorvane quorvane-record)
   set_target_properties(quorvane PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
 cmake_language(DEFER CALL qv_windows_programs)

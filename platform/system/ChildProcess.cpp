@@ -1,9 +1,11 @@
 #include "platform/system/ChildProcess.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -81,6 +83,25 @@ ChildProcess::~ChildProcess() {
     }
 }
 
+bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& log) {
+    ChildSetup setup;
+    setup.log = log;
+    return Start(program, arguments, setup);
+}
+
+std::optional<int> ChildProcess::WaitFor(std::chrono::milliseconds limit) {
+    if (!Running()) return ended_.value_or(-1);
+    ended_ = Wait(std::max(limit, std::chrono::milliseconds::zero()));
+    return ended_;
+}
+
+int ChildProcess::Finish() {
+    CloseInput();
+    if (Running()) ended_ = Wait(std::chrono::milliseconds(-1));
+    return ended_.value_or(-1);
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -122,53 +143,116 @@ std::wstring QuotedArgument(const std::wstring& text) {
     return quoted + L"\"";
 }
 
+// This process's environment with `entries` ("NAME=value") set on top, as the
+// block CreateProcessW takes: names compare without case, as Windows has them.
+std::wstring EnvironmentBlock(const std::vector<std::string>& entries) {
+    std::vector<std::wstring> variables;
+    for (const std::string& entry : entries) variables.push_back(Widen(entry));
+    const auto sameName = [](const std::wstring& a, const std::wstring& b) {
+        const std::size_t length = a.find(L'=', 1);
+        return length != std::wstring::npos && b.size() > length && b[length] == L'=' &&
+               CompareStringOrdinal(a.data(), static_cast<int>(length), b.data(), static_cast<int>(length), TRUE) ==
+                   CSTR_EQUAL;
+    };
+    if (wchar_t* own = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = own; *p != L'\0'; p += std::wcslen(p) + 1) {
+            const std::wstring variable(p);
+            const std::size_t given = variables.size();
+            bool replaced = false;
+            for (std::size_t i = 0; i < given && !replaced; ++i) replaced = sameName(variables[i], variable);
+            if (!replaced) variables.push_back(variable);
+        }
+        FreeEnvironmentStringsW(own);
+    }
+    std::wstring block;
+    for (const std::wstring& variable : variables) block += variable + L'\0';
+    return block + L'\0';
+}
+
+// A file a child writes into, inheritable; INVALID_HANDLE_VALUE with `error` set when it cannot be made.
+HANDLE OpenForChild(const std::filesystem::path& file, bool write, std::string& error) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE handle = CreateFileW(file.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                                write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = std::string("cannot ") + (write ? "write " : "read ") + file.string() + ": " +
+                WindowsMessage(GetLastError());
+    }
+    return handle;
+}
+
 }  // namespace
 
 bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& log) {
+                         const ChildSetup& setup) {
     error_.clear();
     if (Running()) {
         error_ = "a child is already running";
         return false;
     }
+    ended_.reset();
+    // Every handle made here for the child is closed again on the way out.
+    std::vector<HANDLE> forChild;
+    const auto closeForChild = [&forChild] {
+        for (HANDLE h : forChild) CloseHandle(h);
+    };
     // No shell between: the program is started itself, its arguments passed as they are.
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
-        error_ = "cannot make a pipe: " + WindowsMessage(GetLastError());
-        return false;
+    HANDLE input = nullptr, writeEnd = nullptr;
+    if (setup.feedInput) {
+        if (!CreatePipe(&input, &writeEnd, &inherited, 0)) {
+            error_ = "cannot make a pipe: " + WindowsMessage(GetLastError());
+            return false;
+        }
+        // The write end stays with this process only.
+        SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    } else {
+        input = OpenForChild("NUL", false, error_);
+        if (input == INVALID_HANDLE_VALUE) return false;
     }
-    // The write end stays with this process only.
-    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    HANDLE output = CreateFileW(log.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (output == INVALID_HANDLE_VALUE) {
-        error_ = "cannot write " + log.string() + ": " + WindowsMessage(GetLastError());
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
+    forChild.push_back(input);
+    const auto fail = [&] {
+        closeForChild();
+        if (writeEnd != nullptr) CloseHandle(writeEnd);
         return false;
+    };
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!setup.log.empty()) {
+        output = OpenForChild(setup.log, true, error_);
+        if (output == INVALID_HANDLE_VALUE) return fail();
+        forChild.push_back(output);
+    }
+    HANDLE errors = setup.log.empty() ? GetStdHandle(STD_ERROR_HANDLE) : output;
+    if (!setup.errorLog.empty()) {
+        errors = OpenForChild(setup.errorLog, true, error_);
+        if (errors == INVALID_HANDLE_VALUE) return fail();
+        forChild.push_back(errors);
     }
 
     // The program's own name comes first, in quotes only (the run time reads it without escapes).
     std::wstring commandLine = L"\"" + program.wstring() + L"\"";
     for (const std::string& argument : arguments) commandLine += L" " + QuotedArgument(Widen(argument));
+    std::wstring environment;
+    if (!setup.environment.empty()) environment = EnvironmentBlock(setup.environment);
+    const std::wstring folder = setup.folder.wstring();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
+    startup.hStdInput = input;
     startup.hStdOutput = output;
-    startup.hStdError = output;
+    startup.hStdError = errors;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                       nullptr, nullptr, &startup, &child);
+    const BOOL started = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                       environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                                       environment.empty() ? nullptr : environment.data(),
+                                       folder.empty() ? nullptr : folder.c_str(), &startup, &child);
     const DWORD startError = GetLastError();
-    CloseHandle(readEnd);
-    CloseHandle(output);
     if (!started) {
-        CloseHandle(writeEnd);
         error_ = "cannot start " + program.string() + ": " + WindowsMessage(startError);
-        return false;
+        return fail();
     }
+    closeForChild();
     CloseHandle(child.hThread);
     process_ = child.hProcess;
     input_ = writeEnd;
@@ -202,13 +286,20 @@ void ChildProcess::CloseInput() {
     input_ = nullptr;
 }
 
-int ChildProcess::Finish() {
-    CloseInput();
+std::int64_t ChildProcess::Id() const {
+    return process_ != nullptr ? static_cast<std::int64_t>(GetProcessId(static_cast<HANDLE>(process_))) : -1;
+}
+
+std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
     if (process_ == nullptr) return -1;
     const auto process = static_cast<HANDLE>(process_);
+    const DWORD wait = limit.count() < 0 ? INFINITE
+                                         : static_cast<DWORD>(std::min<std::int64_t>(limit.count(), INFINITE - 1));
+    const DWORD waited = WaitForSingleObject(process, wait);
+    if (waited == WAIT_TIMEOUT) return std::nullopt;
     int result = -1;
     DWORD code = 0;
-    if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code)) {
+    if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code)) {
         error_ = "cannot wait for the child: " + WindowsMessage(GetLastError());
     } else if (killed_) {
         error_ = "ended by Kill";
@@ -226,38 +317,67 @@ void ChildProcess::Kill() {
     if (process_ != nullptr && TerminateProcess(static_cast<HANDLE>(process_), 1)) killed_ = true;
 }
 
+void ChildProcess::Interrupt() { Kill(); }
+
 #else
 
 namespace {
 
 std::string SystemMessage(int code) { return std::generic_category().message(code); }
 
+// This process's environment with `entries` ("NAME=value") set on top.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& entries) {
+    const auto prefix = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+    std::vector<std::string> variables = entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string variable(*e);
+        bool replaced = false;
+        for (const std::string& entry : entries) replaced = replaced || variable.rfind(prefix(entry), 0) == 0;
+        if (!replaced) variables.push_back(variable);
+    }
+    return variables;
+}
+
 }  // namespace
 
 bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& log) {
+                         const ChildSetup& setup) {
     error_.clear();
     if (Running()) {
         error_ = "a child is already running";
         return false;
     }
+    ended_.reset();
     // A child that goes away must show up as a failed write, not end this process.
     std::signal(SIGPIPE, SIG_IGN);
 
     int fds[2] = {-1, -1};
-    if (::pipe(fds) != 0) {
-        error_ = "cannot make a pipe: " + SystemMessage(errno);
-        return false;
+    if (setup.feedInput) {
+        if (::pipe(fds) != 0) {
+            error_ = "cannot make a pipe: " + SystemMessage(errno);
+            return false;
+        }
+        // The write end stays with this process only.
+        ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     }
-    // The write end stays with this process only.
-    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
 
+    // The logs are opened before the child changes folder, so relative names are this process's.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (setup.feedInput) {
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    if (!setup.log.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, setup.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setup.errorLog.empty()) posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    if (!setup.errorLog.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, setup.errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
 
     // The child gets the default action for a broken pipe back.
     posix_spawnattr_t attributes;
@@ -274,14 +394,22 @@ bool ChildProcess::Start(const std::filesystem::path& program, const std::vector
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    std::vector<char*> envp;
+    if (!setup.environment.empty()) {
+        variables = MergedEnvironment(setup.environment);
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+    }
 
     pid_t pid = -1;
-    const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
+                                     envp.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(fds[0]);
+    if (setup.feedInput) ::close(fds[0]);
     if (result != 0) {
-        ::close(fds[1]);
+        if (setup.feedInput) ::close(fds[1]);
         error_ = "cannot start " + program.string() + ": " + SystemMessage(result);
         return false;
     }
@@ -291,6 +419,8 @@ bool ChildProcess::Start(const std::filesystem::path& program, const std::vector
 }
 
 bool ChildProcess::Running() const { return pid_ > 0; }
+
+std::int64_t ChildProcess::Id() const { return pid_; }
 
 bool ChildProcess::Write(const void* bytes, std::size_t count) {
     if (input_ < 0) return false;
@@ -313,19 +443,24 @@ void ChildProcess::CloseInput() {
     input_ = -1;
 }
 
-int ChildProcess::Finish() {
-    CloseInput();
+std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
     if (pid_ <= 0) return -1;
+    const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(pid_, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    pid_ = -1;
-    if (waited < 0) {
-        error_ = "cannot wait for the child: " + SystemMessage(errno);
-        return -1;
+    for (;;) {
+        const pid_t waited = ::waitpid(pid_, &status, limit.count() < 0 ? 0 : WNOHANG);
+        if (waited == pid_) break;
+        if (waited < 0 && errno == EINTR) continue;
+        if (waited < 0) {
+            pid_ = -1;
+            error_ = "cannot wait for the child: " + SystemMessage(errno);
+            return -1;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return std::nullopt;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
     }
+    pid_ = -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) error_ = std::string("ended by signal ") + std::to_string(WTERMSIG(status));
     return -1;
@@ -333,6 +468,10 @@ int ChildProcess::Finish() {
 
 void ChildProcess::Kill() {
     if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+void ChildProcess::Interrupt() {
+    if (pid_ > 0) ::kill(pid_, SIGINT);
 }
 
 #endif

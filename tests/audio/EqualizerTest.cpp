@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "audio/Music.hpp"
-#include "tests/audio/AudioTestData.hpp"
+#include "tests/support/AudioTestData.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/X87Reference.hpp"
 
 using platform::AudioEngine;
@@ -33,7 +34,7 @@ protected:
     // Plays a mono file of `signal` through the bands and returns the stereo output.
     std::vector<float> Play(const std::vector<float>& signal) {
         const auto path = folder_ / "signal.wav";
-        audiotest::WriteFile(path, audiotest::FloatWav(signal, 1, kRate));
+        testsupport::WriteFile(path, audiotest::FloatWav(signal, 1, kRate));
         music_.PlaySong(path);
         EXPECT_TRUE(music_.SongChannel);
         std::vector<float> out(signal.size() * 2);
@@ -41,7 +42,7 @@ protected:
         return out;
     }
 
-    audiotest::TempFolder folder_;
+    testsupport::ScratchFolder folder_;
     TMusic music_;
 };
 

@@ -7,7 +7,9 @@
 
 #include "audio/Music.hpp"
 #include "platform/media/MediaArchive.hpp"
-#include "tests/audio/AudioTestData.hpp"
+#include "tests/support/Archive.hpp"
+#include "tests/support/AudioTestData.hpp"
+#include "tests/support/Files.hpp"
 
 using platform::AudioCall;
 using platform::AudioEngine;
@@ -24,7 +26,10 @@ protected:
 
     // An archive holding `record` as song.mod (none when null).
     platform::MediaArchive& Archive(const std::vector<std::uint8_t>* record) {
-        audiotest::WriteArchive(folder_ / "media.asdb", "song.mod", record);
+        // An archive needs one record at least; the other is what the test is about.
+        std::vector<testsupport::ArchiveRecord> records{{"other.xml", "<x/>"}};
+        if (record != nullptr) records.emplace_back("song.mod", *record);
+        EXPECT_TRUE(testsupport::WriteArchive(folder_ / "media.asdb", records));
         archive_.SetFileName(folder_ / "media.asdb");
         return archive_;
     }
@@ -37,7 +42,7 @@ protected:
 
     std::filesystem::path WavFile() {
         const auto path = folder_ / "song.wav";
-        audiotest::WriteFile(path, audiotest::FloatWav(audiotest::Sine(440.0, 0.5, 48000), 1, 48000));
+        testsupport::WriteFile(path, audiotest::FloatWav(audiotest::Sine(440.0, 0.5, 48000), 1, 48000));
         return path;
     }
 
@@ -60,7 +65,7 @@ protected:
         return music_.AudioSystem->ChannelEffects(channel) == bands;
     }
 
-    audiotest::TempFolder folder_;
+    testsupport::ScratchFolder folder_;
     platform::MediaArchive archive_;
     std::vector<AudioCall> calls_;  // outlives the music, which records into it until it closes
     TMusic music_;
@@ -258,10 +263,10 @@ TEST_P(BadSongFileTest, LeavesTheMusicSilent) {
     const std::string kind = GetParam();
     std::filesystem::path path = folder_ / "song";
     if (kind == "directory") std::filesystem::create_directories(path);
-    if (kind == "empty") audiotest::WriteFile(path, {});
-    if (kind == "text") audiotest::WriteFile(path, std::vector<std::uint8_t>(300, 'a'));
+    if (kind == "empty") testsupport::WriteFile(path, std::string_view{});
+    if (kind == "text") testsupport::WriteFile(path, std::vector<std::uint8_t>(300, 'a'));
     if (kind == "cut_wav") {
-        audiotest::WriteFile(path, Truncated(audiotest::FloatWav(audiotest::Sine(440, 0.5, 4800), 1, 48000), 30));
+        testsupport::WriteFile(path, Truncated(audiotest::FloatWav(audiotest::Sine(440, 0.5, 4800), 1, 48000), 30));
     }
     StartTinyModule();
     Journal();

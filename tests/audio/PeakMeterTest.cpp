@@ -11,7 +11,8 @@
 #include "audio/PeakMeter.hpp"
 #include "platform/core/Numeric.hpp"
 #include "platform/window/Panel.hpp"
-#include "tests/audio/AudioTestData.hpp"
+#include "tests/support/AudioTestData.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/X87Reference.hpp"
 
 using platform::AudioEngine;
@@ -39,7 +40,7 @@ protected:
             stereo.push_back(i < right.size() ? right[i] : 0.0f);
         }
         const auto path = folder_ / "latest.wav";
-        audiotest::WriteFile(path, audiotest::FloatWav(stereo, 2, AudioEngine::kSampleRate));
+        testsupport::WriteFile(path, audiotest::FloatWav(stereo, 2, AudioEngine::kSampleRate));
         music_.OpenAudio(AudioEngine::Output::None);
         music_.PlaySong(path);
         ASSERT_TRUE(music_.SongChannel);
@@ -47,7 +48,7 @@ protected:
         ASSERT_TRUE(music_.AudioSystem->RenderOffline(out.data(), 512));
     }
 
-    audiotest::TempFolder folder_;
+    testsupport::ScratchFolder folder_;
     TMusic music_;
 };
 
@@ -93,11 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PeakMeter, FailedReadCountsAsSilence) {
-    audiotest::TempFolder folder;
+    testsupport::ScratchFolder folder;
     TMusic music;
     music.OpenAudio(AudioEngine::Output::None);
     const auto path = folder / "loud.wav";
-    audiotest::WriteFile(path, audiotest::FloatWav(std::vector<float>(2048, 0.9f), 1, AudioEngine::kSampleRate));
+    testsupport::WriteFile(path, audiotest::FloatWav(std::vector<float>(2048, 0.9f), 1, AudioEngine::kSampleRate));
     music.PlaySong(path);
     std::vector<float> out(2048);
     music.AudioSystem->RenderOffline(out.data(), 1024);

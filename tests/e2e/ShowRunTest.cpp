@@ -3,13 +3,12 @@
 // way a window manager does.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "platform/graphics/PngCodec.hpp"
 #include "show/ShowGeometry.hpp"
 #include "tests/e2e/ShowProcess.hpp"
+#include "tests/support/Files.hpp"
 
 namespace {
 
@@ -55,24 +54,21 @@ TEST_F(DisplayFixture, ShowOpensItsWindowDrawsMovingStarsAndClosesCleanly) {
     SendClose(display, window);
     const std::optional<int> status = show.WaitFor(1s);
     ASSERT_TRUE(status) << "the show did not end within 1 s of the close";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(*status, 0);
 }
 
 TEST_F(DisplayFixture, DeviceThatCannotStartIsReportedOnceAndEndsTheShowAsAFailure) {
     // The GL driver then offers no 3.3 core context, so the device cannot start.
-    const fs::path errors = fs::temp_directory_path() / ("quorvane-e2e-" + std::to_string(getpid()) + ".txt");
+    const ScratchFolder scratch;
+    const fs::path errors = scratch / "stderr.txt";
     ShowProcess show({"MESA_GL_VERSION_OVERRIDE=3.0"}, errors);
     ASSERT_GT(show.Pid(), 0);
 
     const std::optional<int> status = WaitClosingMessages(show, 10s);
     ASSERT_TRUE(status) << "the show did not end";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_GT(*status, 0) << "not a failure exit";
 
-    std::ifstream in(errors);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    fs::remove(errors);
+    const std::string text = ReadFile(errors);
     const std::string message = "Failed to initialize Asphyre device.";
     const std::size_t at = text.find(message);
     ASSERT_NE(at, std::string::npos) << text;

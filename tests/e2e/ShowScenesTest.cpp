@@ -3,17 +3,13 @@
 // media archive lacks what it needs refuses to start, saying what is missing.
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "show/ShowGeometry.hpp"
 #include "tests/e2e/ShowProcess.hpp"
+#include "tests/support/Archive.hpp"
+#include "tests/support/Files.hpp"
 
 namespace {
 
@@ -41,11 +37,6 @@ int Count(const std::vector<std::uint8_t>& rgba, int x0, int y0, int x1, int y1,
         for (int x = x0; x < x1; ++x) n += test(PixelAt(rgba, x, y)) ? 1 : 0;
     }
     return n;
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 using ShowScenes = DisplayTest;
@@ -92,47 +83,39 @@ TEST_F(ShowScenes, LogoBurnsFirstThenTheModelSpinsAmongFireworksWhileTheGreeting
     SendClose(display, *window);
     const std::optional<int> status = show.WaitFor(2s);
     ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(*status, 0);
 }
 
-// A copy of the show in its own folder, with an archive of the given records.
+// A copy of the show in a folder of its own, with an archive of the given records.
 class ShowCopy {
 public:
-    explicit ShowCopy(const std::string& name) {
-        folder_ = fs::temp_directory_path() / ("quorvane-" + name + "-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+    explicit ShowCopy(const std::string& name) : folder_(), own_(folder_ / name) {
+        fs::create_directories(own_);
         fs::copy_file(platform::ProgramFolder() / "quorvane", Program());
     }
-    ~ShowCopy() { fs::remove_all(folder_); }
 
-    fs::path Program() const { return folder_ / "quorvane"; }
-    fs::path Archive() const { return folder_ / "media.asdb"; }
-    fs::path Folder() const { return folder_; }
+    fs::path Program() const { return own_ / "quorvane"; }
+    fs::path Archive() const { return own_ / "media.asdb"; }
+    fs::path Folder() const { return own_; }
 
     // The show's own archive without the named record, or with its bytes cut to
     // the first half when `cut` is set.
     bool WriteArchiveWithout(const std::string& left_out, bool cut = false) const {
         platform::MediaArchive source(platform::ProgramFolder() / "media.asdb");
-        int error = 0;
-        zip_t* target = zip_open(Archive().string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        if (target == nullptr) return false;
+        std::vector<ArchiveRecord> records;
         for (const std::string& name : source.RecordNames()) {
             if (name == left_out && !cut) continue;
             std::vector<std::uint8_t> bytes;
             if (!source.ReadRecord(name, bytes)) return false;
             if (name == left_out) bytes.resize(bytes.size() / 2);
-            void* copy = std::malloc(bytes.size() + 1);
-            std::memcpy(copy, bytes.data(), bytes.size());
-            zip_source_t* data = zip_source_buffer(target, copy, bytes.size(), 1);
-            if (zip_file_add(target, name.c_str(), data, ZIP_FL_OVERWRITE) < 0) return false;
+            records.emplace_back(name, std::move(bytes));
         }
-        return zip_close(target) == 0;
+        return WriteArchive(Archive(), records);
     }
 
 private:
-    fs::path folder_;
+    ScratchFolder folder_;
+    fs::path own_;
 };
 
 TEST_F(ShowScenes, MissingMediaStopsTheStartWithOneMessageNamingWhatIsMissing) {
@@ -159,10 +142,9 @@ TEST_F(ShowScenes, MissingMediaStopsTheStartWithOneMessageNamingWhatIsMissing) {
         ASSERT_GT(show.Pid(), 0);
         const std::optional<int> status = WaitClosingMessages(show, 20s);
         ASSERT_TRUE(status) << "the show did not end";
-        ASSERT_TRUE(WIFEXITED(*status));
-        EXPECT_NE(WEXITSTATUS(*status), 0);
+        EXPECT_GT(*status, 0) << "not a failure exit";
 
-        const std::string text = ReadText(errors);
+        const std::string text = ReadFile(errors);
         EXPECT_NE(text.find(copy.Archive().string()), std::string::npos) << text;
         for (const std::string& word : c.mentioned) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
         if (c.leftOut != nullptr) {

@@ -167,7 +167,7 @@ TEST_F(WindowManagerFixture, ShowCentresItsFramedWindowAndAsksForACloseButtonOnl
     SendClose(display, window);
     const std::optional<int> status = show.WaitFor(10s);
     ASSERT_TRUE(status) << "the show did not end after the close";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(*status, 0);
 }
 
 }  // namespace

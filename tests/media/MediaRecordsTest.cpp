@@ -20,14 +20,14 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "show/LogoBitmap.hpp"
+#include "tests/support/Files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::vector<std::uint8_t> ReadStaged(const char* name) {
-    std::ifstream in(fs::path(QV_MEDIA_STAGE) / name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadBytes(testsupport::MediaRecordPath(name));
 }
 
 platform::DecodedPng DecodeStaged(const char* name) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cmath>
 #include <cstring>
@@ -7,15 +6,17 @@
 #include <numbers>
 #include <string>
 
-#include "ParticleTestSupport.hpp"
+#include "tests/support/Archive.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Xml.hpp"
 #include "particles/XParticles.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Image.hpp"
 #include "platform/graphics/ImageList.hpp"
 #include "platform/media/MediaArchive.hpp"
 
-using qvtest::FixturePath;
-using qvtest::ScratchFolder;
+using testsupport::FixturePath;
+using testsupport::ScratchFolder;
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr float Radians(long double degrees) {
 
 TEST(ParticleDocument, EveryKeyLandsInItsField) {
     TXParticleSystem system(10);
-    ASSERT_TRUE(system.LoadFromFile(FixturePath("full.xml")));
+    ASSERT_TRUE(system.LoadFromFile(FixturePath("particles/full.xml")));
     const TXParticleSettings& s = system.Settings();
     EXPECT_EQ(s.Uid, "full-1");
     EXPECT_EQ(s.Lifetime, 2.5f);
@@ -147,7 +148,7 @@ TEST(ParticleDocument, DefaultsAndValueRules) {
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto root = qvtest::Xml(c.xsettings);
+        const auto root = testsupport::Xml(c.xsettings);
         ASSERT_NE(root, nullptr);
         TXParticleSystem system(1);
         system.LoadSettings(root.get());
@@ -161,7 +162,7 @@ TEST(ParticleDocument, RateDecidesTheEmission) {
     for (auto [rate, expected] : {std::pair{"30", 30}, {"30.0", 0}}) {
         const std::string text = std::string(R"(<xsettings><system lifetime="100"/><particle lifemin="10" lifemax="10"/>)") +
                                  R"(<emission rate=")" + rate + R"("/></xsettings>)";
-        const auto root = qvtest::Xml(text);
+        const auto root = testsupport::Xml(text);
         TXParticleSystem system(100);
         system.LoadSettings(root.get());
         system.Start();
@@ -190,14 +191,14 @@ TEST(ParticleDocument, RootsAndSections) {
         TXParticleSystem system(1);
         system.ClearEmitters();
         system.AddEmitter({9, 9});
-        EXPECT_EQ(system.LoadFromFile(FixturePath(c.file)), c.result) << c.file;
+        EXPECT_EQ(system.LoadFromFile(FixturePath(std::string("particles/") + c.file)), c.result) << c.file;
         EXPECT_EQ(system.Settings().Middle, c.middle) << c.file;
         EXPECT_EQ(system.Emitters(), c.emitters) << c.file;
     }
 
     // The capitalised root loads; its capitalised attributes are not the document's keys.
     TXParticleSystem system(1);
-    ASSERT_TRUE(system.LoadFromFile(FixturePath("upper-case-root.xml")));
+    ASSERT_TRUE(system.LoadFromFile(FixturePath("particles/upper-case-root.xml")));
     EXPECT_EQ(system.Settings().Lifetime, 0.0f);
     EXPECT_EQ(system.Settings().Rate, 12);
     system.Start();
@@ -207,17 +208,11 @@ TEST(ParticleDocument, RootsAndSections) {
 TEST(ParticleDocument, LoadsFromTheArchiveAndResolvesTheImage) {
     ScratchFolder folder;
     const auto path = folder.Path() / "media.asdb";
-    int error = 0;
-    zip_t* z = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    const char* documents[][2] = {
-        {"fire.xml", R"(<xparticles><xsettings><texture image="PARTICLES.image"/></xsettings></xparticles>)"},
-        {"other.xml", R"(<xparticles><xsettings><texture image="nothing.image"/></xsettings></xparticles>)"},
-    };
-    for (const auto& d : documents) {
-        ASSERT_GE(zip_file_add(z, d[0], zip_source_buffer(z, d[1], std::strlen(d[1]), 0), ZIP_FL_OVERWRITE), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
+    ASSERT_TRUE(testsupport::WriteArchive(
+        path, {
+                  {"fire.xml", R"(<xparticles><xsettings><texture image="PARTICLES.image"/></xsettings></xparticles>)"},
+                  {"other.xml", R"(<xparticles><xsettings><texture image="nothing.image"/></xsettings></xparticles>)"},
+              }));
     platform::MediaArchive archive(path);
 
     platform::ImageList images;
@@ -261,7 +256,7 @@ protected:
 
 TEST_F(EmitterSourceTest, SourcePointsComeFirst) {
     Document("points.xml", "", R"(<point x="100" y="200"/><point x="300" y="400"/>)");
-    const auto root = qvtest::Xml("<emitters source=\"" + Path("points.xml") +
+    const auto root = testsupport::Xml("<emitters source=\"" + Path("points.xml") +
                                   R"("><point x="1" y="1"/><point x="2" y="2"/></emitters>)");
     TXParticleSystem system(1);
     system.LoadEmitters(root.get());
@@ -270,7 +265,7 @@ TEST_F(EmitterSourceTest, SourcePointsComeFirst) {
     EXPECT_EQ(system.Settings().Lifetime, 0.0f);
 
     // A missing source is skipped.
-    const auto missing = qvtest::Xml("<emitters source=\"" + Path("none.xml") + R"("><point x="1" y="1"/></emitters>)");
+    const auto missing = testsupport::Xml("<emitters source=\"" + Path("none.xml") + R"("><point x="1" y="1"/></emitters>)");
     system.LoadEmitters(missing.get());
     EXPECT_EQ(system.Emitters(), (TEmitters{{1, 1}}));
     EXPECT_FALSE(system.LoadEmittersFromFile(folder_.Path() / "none.xml"));
@@ -280,7 +275,7 @@ TEST_F(EmitterSourceTest, RelativeSourcesResolveAgainstTheCurrentFolder) {
     Document("points.xml", "", R"(<point x="5" y="6"/>)");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder_.Path());
-    const auto root = qvtest::Xml(R"(<emitters source="points.xml"/>)");
+    const auto root = testsupport::Xml(R"(<emitters source="points.xml"/>)");
     TXParticleSystem system(1);
     system.LoadEmitters(root.get());
     std::filesystem::current_path(previous);

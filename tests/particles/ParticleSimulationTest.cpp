@@ -6,7 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "ParticleTestSupport.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Xml.hpp"
 #include "particles/XParticles.hpp"
 #include "platform/core/Random.hpp"
 #include "tests/support/X87Reference.hpp"
@@ -545,7 +546,7 @@ TEST_F(Simulation, NegativePhaseLengthsFollowTheRateFormulas) {
 TEST_F(Simulation, GoldenSequence) {
     ResetRandomInt(2000000000u);
     TXParticleSystem system(10);
-    ASSERT_TRUE(system.LoadFromFile(qvtest::FixturePath("golden.xml")));
+    ASSERT_TRUE(system.LoadFromFile(testsupport::FixturePath("particles/golden.xml")));
     system.StartAt({100, 200});
     system.Update(0.25f);  // clock 0.25; a = 8 × 0.25 = 2 births, not advanced
     ASSERT_EQ(system.Count(), 2);

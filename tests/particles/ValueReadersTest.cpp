@@ -10,7 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "ParticleTestSupport.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Xml.hpp"
 #include "particles/XMLUtils.hpp"
 #include "tests/support/NumberTexts.hpp"
 #include "tests/support/X87Reference.hpp"
@@ -158,7 +159,7 @@ TEST(XMLUtils, AnglesBooleansAndEffects) {
 }
 
 TEST(XMLUtils, PointsFallBackPerCoordinate) {
-    const auto root = qvtest::Xml(R"(<r><both x="2.5" y="-1"/><onlyx x="4"/><bad x="four" y="3"/><none/></r>)");
+    const auto root = testsupport::Xml(R"(<r><both x="2.5" y="-1"/><onlyx x="4"/><bad x="four" y="3"/><none/></r>)");
     const Point2 d{7.0f, 8.0f};
     const struct {
         const char* element;

@@ -1,11 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +11,8 @@
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Window.hpp"
 #include "show/MediaReadAhead.hpp"
+#include "tests/support/Archive.hpp"
+#include "tests/support/Files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -116,33 +112,16 @@ TEST(MediaReadAhead, WhatTheWorkerDidNotMakeFromTheseBytesIsMadeHere) {
 // Archives the worker cannot fully use: it leaves the work to the main thread,
 // which then meets the same failures the show reports without a worker.
 TEST(MediaReadAhead, BadAndMissingRecordsAndArchivesGiveTheSameResults) {
-    const fs::path folder = fs::temp_directory_path() / ("qv-read-ahead-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const testsupport::ScratchFolder scratch;
+    const fs::path folder = scratch.Path();
     const fs::path damaged = folder / "damaged.asdb";
     const Bytes good = SmallPng();
     const Bytes garbage(300, 0xA5);
-    {
-        int error = 0;
-        zip_t* z = zip_open(damaged.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(z, nullptr);
-        const auto add = [z](const char* name, const Bytes& content) {
-            void* copy = std::malloc(content.size());
-            std::memcpy(copy, content.data(), content.size());
-            ASSERT_GE(zip_file_add(z, name, zip_source_buffer(z, copy, content.size(), 1), ZIP_FL_OVERWRITE), 0);
-        };
-        add("particles.image", garbage);  // no PNG
-        add("font1.image", good);
-        add("song.mod", garbage);  // no module
-        // shot.image is missing.
-        ASSERT_EQ(zip_close(z), 0);
-    }
+    // No PNG, a good image, no module; shot.image is missing.
+    ASSERT_TRUE(testsupport::WriteArchive(
+        damaged, {{"particles.image", garbage}, {"font1.image", good}, {"song.mod", garbage}}));
     const fs::path notAnArchive = folder / "plain.asdb";
-    {
-        std::FILE* file = std::fopen(notAnArchive.string().c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(garbage.data(), 1, garbage.size(), file);
-        std::fclose(file);
-    }
+    ASSERT_TRUE(testsupport::WriteFile(notAnArchive, garbage));
     for (const fs::path& archive : {damaged, notAnArchive, folder / "absent.asdb"}) {
         SCOPED_TRACE(archive.filename().string());
         TMediaReadAhead ahead(archive);
@@ -150,7 +129,6 @@ TEST(MediaReadAhead, BadAndMissingRecordsAndArchivesGiveTheSameResults) {
         ExpectSameDecode(ahead, good, "a good image");
         EXPECT_EQ(ahead.OpenModule(garbage.data(), garbage.size(), platform::AudioEngine::kSampleRate), nullptr);
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -4,34 +4,25 @@
 // much memory the machine gives a test, that a reader did not make room for a
 // size a file only claims.
 //
-// Include this header in exactly one source file of a test program: in a plain
-// build it replaces the program's global operator new and delete; under
-// AddressSanitizer, which owns those, it installs the sanitizer's allocation hook.
-#include <atomic>
+// A test program that uses it gets AllocationProbe.cpp from the support
+// library: in a plain build that replaces the program's global operator new
+// and delete; under AddressSanitizer, which owns those, it installs the
+// sanitizer's allocation hook.
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 
 namespace allocation_probe {
 
-inline std::atomic<bool> g_watching{false};
-inline std::atomic<std::size_t> g_largest{0};
-
-inline void Note(std::size_t size) {
-    if (!g_watching.load(std::memory_order_relaxed)) return;
-    std::size_t seen = g_largest.load(std::memory_order_relaxed);
-    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
-    }
-}
+// Watching starts with Start and ends with Stop, which gives the largest block
+// asked for in between.
+void Start();
+std::size_t Stop();
 
 // The largest block `work` asked for.
 template <typename Work>
 std::size_t LargestBlock(Work&& work) {
-    g_largest.store(0);
-    g_watching.store(true);
+    Start();
     work();
-    g_watching.store(false);
-    return g_largest.load();
+    return Stop();
 }
 
 // True when the probe sees blocks at all, so that a test of "no large block"
@@ -39,47 +30,3 @@ std::size_t LargestBlock(Work&& work) {
 bool Watches();
 
 }  // namespace allocation_probe
-
-#if defined(__SANITIZE_ADDRESS__)
-
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                         void (*free_hook)(const volatile void*));
-
-namespace allocation_probe {
-inline void MallocHook(const volatile void*, std::size_t size) { Note(size); }
-inline void FreeHook(const volatile void*) {}
-inline const int g_hooked = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
-}  // namespace allocation_probe
-
-#else
-
-// These are the program's matched pair: what the new below gets from malloc, the
-// deletes give back with free, which GCC, seeing the replaced operators, takes
-// for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    allocation_probe::Note(size);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
-#endif
-
-bool allocation_probe::Watches() {
-    volatile std::size_t size = 12345;
-    void* block = nullptr;
-    const std::size_t seen = LargestBlock([&] { block = ::operator new(size); });
-    ::operator delete(block);
-    return seen >= 12345;
-}

@@ -2,8 +2,6 @@
 // archive, projection through Turn, the depth order and Render's spawns.
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +21,8 @@
 #include "platform/graphics/ImageList.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Panel.hpp"
+#include "tests/support/Archive.hpp"
+#include "tests/support/Files.hpp"
 #include "vector/VectorParticles.hpp"
 
 namespace fs = std::filesystem;
@@ -47,38 +47,23 @@ std::string Record(const std::vector<std::string>& pointLines) {
 }
 
 // The content must outlive zip_close, which reads it.
-void AddRecord(zip_t* z, const std::string& name, const std::string& content) {
-    zip_source_t* source = zip_source_buffer(z, content.data(), content.size(), 0);
-    ASSERT_NE(source, nullptr);
-    ASSERT_GE(zip_file_add(z, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0) << name;
-}
-
 class VectorEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("qv-vector-" + std::string(info->test_suite_name()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         device_.SetSize(713, 609);
         std::vector<std::uint8_t> white(32 * 32 * 4, 255);
         images_.AddImage(std::make_unique<platform::Image>("particles.image", IntSize{32, 32}, IntSize{32, 32},
                                                            std::move(white), false));
         records_["still.xml"] = kStillDocument;
     }
-    void TearDown() override {
-        engine_.reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { engine_.reset(); }
 
     // Writes the records into a fresh archive and points the archive object at it.
     void WriteArchive() {
         const fs::path path = dir_ / ("media" + std::to_string(archiveSerial_++) + ".asdb");
-        int error = 0;
-        zip_t* z = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(z, nullptr);
-        for (const auto& [name, content] : records_) AddRecord(z, name, content);
-        ASSERT_EQ(zip_close(z), 0);
+        std::vector<testsupport::ArchiveRecord> records;
+        for (const auto& [name, content] : records_) records.emplace_back(name, content);
+        ASSERT_TRUE(testsupport::WriteArchive(path, records));
         archive_.SetFileName(path);
     }
 
@@ -102,7 +87,8 @@ protected:
     }
     Point2 ParticleAt(std::int32_t i) const { return engine_->ParticleSystem->Particle(i).Position; }
 
-    fs::path dir_;
+    testsupport::ScratchFolder scratch_;
+    const fs::path dir_ = scratch_.Path();
     int archiveSerial_ = 0;
     std::map<std::string, std::string> records_;
     platform::Device device_;
@@ -482,11 +468,8 @@ TEST_F(VectorEngineTest, RenderDrawsEveryLiveParticleAndSetAlphaReachesTheSystem
 
 TEST_F(VectorEngineTest, ShowModelIsCentredAndFitsThePool) {
     for (const char* name : {"gx.v3d", "vectorparticles.xml"}) {
-        std::ifstream in(fs::path(QV_MEDIA_STAGE) / name, std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        std::ostringstream text;
-        text << in.rdbuf();
-        records_[name] = text.str();
+        records_[name] = testsupport::ReadFile(testsupport::MediaRecordPath(name));
+        ASSERT_FALSE(records_[name].empty()) << name;
     }
     panel_.SetSize(713, 609);
     WriteArchive();

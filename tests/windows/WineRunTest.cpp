@@ -8,13 +8,6 @@
 // the build's bin folder, or in QV_WINEPREFIX; the first run creates it.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,30 +29,20 @@
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Window.hpp"
 #include "show/ShowGeometry.hpp"
-#include "tests/record/FrameTolerance.hpp"
-
-extern char** environ;
+#include "platform/system/ChildProcess.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/FrameTolerance.hpp"
+#include "tests/support/X11Windows.hpp"
 
 namespace {
 
+using namespace testsupport;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kClientWidth = ShowClientSize.width;
 constexpr int kClientHeight = ShowClientSize.height;
-
-std::optional<fs::path> FindOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return std::nullopt;
-    std::stringstream folders(path);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const fs::path candidate = fs::path(folder) / program;
-        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::nullopt;
-}
 
 fs::path WindowsZip() {
     if (const char* zip = std::getenv("QV_WINDOWS_ZIP")) return zip;
@@ -71,177 +54,47 @@ fs::path WinePrefix() {
     return fs::absolute(platform::ProgramFolder().parent_path() / "wine-prefix");
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // A child program (Wine, or a program of the native build) with Wine's settings
-// in its environment and its output in a file; killed if a test ends before it has.
+// in its environment and its output and error in one file; killed if a test
+// ends before it has.
 class Program {
 public:
     Program(const fs::path& program, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& extraEnvironment, const fs::path& output) {
-        std::vector<std::string> env = {"WINEPREFIX=" + WinePrefix().string(), "WINEARCH=win64", "WINEDEBUG=-all",
-                                        // No offer to install Mono or Gecko, which the show never uses.
-                                        "WINEDLLOVERRIDES=mscoree,mshtml=", "SDL_AUDIODRIVER=dummy"};
-        for (const std::string& e : extraEnvironment) env.push_back(e);
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry(*e);
-            bool replaced = false;
-            for (const std::string& own : env) {
-                replaced = replaced || entry.rfind(own.substr(0, own.find('=') + 1), 0) == 0;
-            }
-            if (!replaced) env.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::vector<std::string> args = {program.string()};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
+            const std::vector<std::string>& extraEnvironment, const fs::path& output) {
+        platform::ChildSetup setup;
+        setup.environment = {"WINEPREFIX=" + WinePrefix().string(), "WINEARCH=win64", "WINEDEBUG=-all",
+                             // No offer to install Mono or Gecko, which the show never uses.
+                             "WINEDLLOVERRIDES=mscoree,mshtml=", "SDL_AUDIODRIVER=dummy"};
+        setup.environment.insert(setup.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         // Wine's helpers outlive this process for a while: none may hold the test
         // runner's output open.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        setup.log = output;
+        setup.feedInput = false;
+        started_ = child_.Start(program, arguments, setup);
     }
-    ~Program() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
 
-    pid_t Pid() const { return pid_; }
-    std::optional<int> Poll() {
-        if (!status_ && pid_ > 0) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-        }
-        return status_;
-    }
+    long Pid() const { return started_ ? static_cast<long>(child_.Id()) : -1; }
+    // Once the program has ended: its exit code, or -1 when a signal ended it.
+    std::optional<int> Poll() { return child_.WaitFor(std::chrono::milliseconds(0)); }
     std::optional<int> WaitFor(Clock::duration limit) {
-        const auto end = Clock::now() + limit;
-        while (!Poll() && Clock::now() < end) std::this_thread::sleep_for(10ms);
-        return Poll();
+        return child_.WaitFor(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
     }
+    // Ctrl-C in its terminal.
+    void Interrupt() { child_.Interrupt(); }
 
 private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    platform::ChildProcess child_;
+    bool started_ = false;
 };
-
-std::string TextProperty(Display* display, Window window, const char* atom) {
-    XTextProperty text{};
-    std::string value;
-    if (XGetTextProperty(display, window, &text, XInternAtom(display, atom, False)) != 0 && text.value != nullptr) {
-        value.assign(reinterpret_cast<const char*>(text.value), text.nitems);
-        XFree(text.value);
-    }
-    return value;
-}
-
-std::string WindowName(Display* display, Window window) {
-    std::string name = TextProperty(display, window, "_NET_WM_NAME");
-    return name.empty() ? TextProperty(display, window, "WM_NAME") : name;
-}
-
-// Wine names each X window's class after the program file.
-std::string WindowClassName(Display* display, Window window) {
-    XClassHint hint{};
-    std::string name;
-    if (XGetClassHint(display, window, &hint) != 0) {
-        if (hint.res_name != nullptr) name = hint.res_name;
-        if (hint.res_name != nullptr) XFree(hint.res_name);
-        if (hint.res_class != nullptr) XFree(hint.res_class);
-    }
-    return name;
-}
-
-void CollectWindows(Display* display, Window root, std::vector<Window>& out) {
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) return;
-    for (unsigned int i = 0; i < count; ++i) {
-        out.push_back(children[i]);
-        CollectWindows(display, children[i], out);
-    }
-    if (children != nullptr) XFree(children);
-}
-
-bool Viewable(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-}
 
 // A viewable top-level window of the Windows program with this caption.
 std::optional<Window> FindProgramWindow(Display* display, const std::string& caption, Program& process,
                                         Clock::duration limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end && !process.Poll()) {
-        std::vector<Window> windows;
-        CollectWindows(display, DefaultRootWindow(display), windows);
-        for (Window w : windows) {
-            if (WindowName(display, w) == caption && WindowClassName(display, w) == "quorvane.exe" &&
-                Viewable(display, w)) {
-                return w;
-            }
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
+    return FindWindow(
+        display,
+        [&](Window w) { return WindowName(display, w) == caption && WindowClassName(display, w) == "quorvane.exe"; },
+        limit, [&] { return process.Poll().has_value(); }, 50ms);
 }
-
-void SendClose(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
-// RGBA of what the screen shows in the window's area (child windows included,
-// which is where Wine's OpenGL output may live).
-std::vector<std::uint8_t> GrabScreenArea(Display* display, Window window, int width, int height) {
-    std::vector<std::uint8_t> rgba;
-    int x = 0, y = 0;
-    Window child = 0;
-    const Window root = DefaultRootWindow(display);
-    if (XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) == 0) return rgba;
-    XImage* image = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) return rgba;
-    rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            const unsigned long p = XGetPixel(image, column, row);
-            rgba.push_back(static_cast<std::uint8_t>((p & image->red_mask) >> 16));
-            rgba.push_back(static_cast<std::uint8_t>((p & image->green_mask) >> 8));
-            rgba.push_back(static_cast<std::uint8_t>(p & image->blue_mask));
-            rgba.push_back(255);
-        }
-    }
-    XDestroyImage(image);
-    return rgba;
-}
-
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // What a frame of the logo phase shows, counted in window pixels.
 struct FrameCensus {
@@ -286,11 +139,6 @@ std::string WindowsPath(const fs::path& path) {
     return text;
 }
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-    const std::string text = ReadFile(file);
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
 // The samples of a 16-bit PCM WAV file (everything after its "data" header).
 std::vector<std::int16_t> WavSamples(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = ReadBytes(file);
@@ -321,22 +169,21 @@ struct WineFixture : testing::Test {
 #endif
         // CI sets QV_REQUIRE_WINDOWS_TEST: there a missing piece is a failure, not a skip.
         const bool required = std::getenv("QV_REQUIRE_WINDOWS_TEST") != nullptr;
-        const std::optional<fs::path> found = FindOnPath("wine");
+        const fs::path found = platform::FindProgram("wine");
         const fs::path zip = WindowsZip();
         std::string missing;
-        if (!found) {
+        if (found.empty()) {
             missing = "Wine is not installed";
         } else if (!fs::exists(zip)) {
             missing = zip.string() + " is missing: make windows builds it";
-        } else if ((display = XOpenDisplay(nullptr)) == nullptr) {
+        } else if ((display = OpenDisplay()) == nullptr) {
             missing = "no X display";
         }
         if (!missing.empty()) {
             if (required) FAIL() << missing;
             GTEST_SKIP() << missing;
         }
-        wine = *found;
-        XSetErrorHandler(IgnoreXError);
+        wine = found;
 
         // A folder name with a blank and a letter outside ASCII, as many users' folders have.
         unpacked = fs::temp_directory_path() / ("quorvane wine-" + std::to_string(getpid()) + " Gl\xC3\xBC" "ck");
@@ -358,7 +205,7 @@ struct WineFixture : testing::Test {
         // A new prefix takes a while to make; do it before anything is timed.
         Program boot(wine, {"wineboot", "--init"}, {}, unpacked / "wineboot.txt");
         const std::optional<int> booted = boot.WaitFor(300s);
-        ASSERT_TRUE(booted && WIFEXITED(*booted) && WEXITSTATUS(*booted) == 0)
+        ASSERT_TRUE(booted && *booted == 0)
             << "wineboot failed:\n" << ReadFile(unpacked / "wineboot.txt");
     }
 
@@ -404,8 +251,7 @@ TEST_F(WineFixture, ShowRunsItsWindowDrawsStarsAndTheBurningLogoAndClosesCleanly
     SendClose(display, window);
     const std::optional<int> status = show.WaitFor(15s);
     ASSERT_TRUE(status) << "the show did not end within 15 s of the close";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0) << ReadFile(output);
+    EXPECT_EQ(*status, 0) << ReadFile(output);
 }
 
 TEST_F(WineFixture, DeviceThatCannotStartShowsTheMessageBoxAndEndsAsAFailure) {
@@ -424,8 +270,7 @@ TEST_F(WineFixture, DeviceThatCannotStartShowsTheMessageBoxAndEndsAsAFailure) {
 
     const std::optional<int> status = show.WaitFor(15s);
     ASSERT_TRUE(status) << "the program did not end after the message box";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_GT(*status, 0) << "not a failure exit";
     const std::string text = ReadFile(output);
     const std::string message = "Failed to initialize Asphyre device.";
     const std::size_t at = text.find(message);
@@ -445,12 +290,12 @@ TEST_F(WineFixture, RecordingUnderWineMatchesTheLinuxRecording) {
     const fs::path linuxFrames = unpacked / "linux", windowsFrames = unpacked / "windows";
     Program linuxRun(linuxRecorder, {"--seconds", "2", "--frames", linuxFrames.string()}, {}, unpacked / "linux.txt");
     const std::optional<int> linuxStatus = linuxRun.WaitFor(300s);
-    ASSERT_TRUE(linuxStatus && WIFEXITED(*linuxStatus) && WEXITSTATUS(*linuxStatus) == 0)
+    ASSERT_TRUE(linuxStatus && *linuxStatus == 0)
         << ReadFile(unpacked / "linux.txt");
     Program windowsRun(wine, {windowsRecorder.string(), "--seconds", "2", "--frames", WindowsPath(windowsFrames)}, {},
                     unpacked / "windows.txt");
     const std::optional<int> windowsStatus = windowsRun.WaitFor(600s);
-    ASSERT_TRUE(windowsStatus && WIFEXITED(*windowsStatus) && WEXITSTATUS(*windowsStatus) == 0)
+    ASSERT_TRUE(windowsStatus && *windowsStatus == 0)
         << ReadFile(unpacked / "windows.txt");
 
     int compared = 0;
@@ -517,12 +362,11 @@ TEST_F(WineFixture, RecorderCtrlCEndsAnEncoderThatStoppedReading) {
     std::this_thread::sleep_for(3s);
     ASSERT_FALSE(recorder.Poll()) << ReadFile(unpacked / "recorder.txt");
     // Wine hands the signal to the program as a console Ctrl-C.
-    kill(recorder.Pid(), SIGINT);
+    recorder.Interrupt();
 
     const std::optional<int> status = recorder.WaitFor(60s);
     ASSERT_TRUE(status) << "the recorder did not end within 60 s of Ctrl-C";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 130) << ReadFile(unpacked / "recorder.txt");
+    EXPECT_EQ(*status, 130) << ReadFile(unpacked / "recorder.txt");
     EXPECT_NE(ReadFile(unpacked / "recorder.txt").find("quorvane-record: interrupted"), std::string::npos)
         << ReadFile(unpacked / "recorder.txt");
     EXPECT_TRUE(fs::is_empty(out)) << "temporary files were left behind";

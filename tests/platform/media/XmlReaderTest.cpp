@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "ParticleTestSupport.hpp"
+#include "tests/support/Archive.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Xml.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/media/XmlReader.hpp"
 
@@ -15,7 +16,7 @@ using platform::ChildAt;
 using platform::ChildCount;
 using platform::ChildNode;
 using platform::XmlNode;
-using qvtest::Xml;
+using testsupport::Xml;
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(XmlReader, TenMegabyteDocumentLoads) {
 
 class XmlSourcesTest : public ::testing::Test {
 protected:
-    qvtest::ScratchFolder folder_;
+    testsupport::ScratchFolder folder_;
 };
 
 TEST_F(XmlSourcesTest, LoadsFromFilesAndArchiveRecords) {
@@ -110,15 +111,7 @@ TEST_F(XmlSourcesTest, LoadsFromFilesAndArchiveRecords) {
     EXPECT_EQ(fromFile->Name(), "root");
 
     const auto archivePath = folder_.Path() / "media.asdb";
-    int error = 0;
-    zip_t* z = zip_open(archivePath.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, content] : {std::pair<const char*, const char*>{"good.xml", "<root b=\"2\"/>"},
-                                        {"bad.xml", "<root"}}) {
-        zip_source_t* source = zip_source_buffer(z, content, std::strlen(content), 0);
-        ASSERT_GE(zip_file_add(z, name, source, ZIP_FL_OVERWRITE), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
+    ASSERT_TRUE(testsupport::WriteArchive(archivePath, {{"good.xml", "<root b=\"2\"/>"}, {"bad.xml", "<root"}}));
 
     platform::MediaArchive archive(archivePath);
     const auto record = platform::LoadXmlFromArchive("GOOD.xml", archive);

@@ -5,40 +5,25 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ParticleTestSupport.hpp"
 #include "platform/graphics/PngCodec.hpp"
-#include "platform/window/Window.hpp"
+#include "platform/system/ChildProcess.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Programs.hpp"
+#include "tests/support/Xml.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::ReadFile;
+using testsupport::SourcePath;
+
+// A path as one word of an argument text (see testsupport::Words).
 std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
-
-std::string Viewer() { return Quoted(platform::ProgramFolder() / "xpview"); }
-
-fs::path SourceFile(std::string_view name) { return fs::path(QV_SOURCE_DIR) / name; }
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int ExitCode(int status) {
-#ifdef _WIN32
-    return status;
-#else
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
 
 struct RunResult {
     int exit = -1;
@@ -47,22 +32,18 @@ struct RunResult {
 };
 
 // Runs xpview with the arguments from inside `folder`, so relative names resolve there.
-RunResult RunXpview(const qvtest::ScratchFolder& folder, const std::string& arguments) {
-    const fs::path out = folder.Path() / "stdout.txt";
-    const fs::path err = folder.Path() / "stderr.txt";
-    const std::string command = "cd " + Quoted(folder.Path()) + " && " + Viewer() + " " + arguments + " > " +
-                                Quoted(out) + " 2> " + Quoted(err);
-    RunResult result;
-    result.exit = ExitCode(std::system(command.c_str()));
-    result.out = ReadAll(out);
-    result.err = ReadAll(err);
-    return result;
+RunResult RunXpview(const testsupport::ScratchFolder& folder, const std::string& arguments) {
+    platform::ChildSetup setup;
+    setup.folder = folder.Path();
+    const testsupport::ProgramRun run = testsupport::RunProgram(
+        testsupport::BuiltProgram("xpview"), testsupport::Words(arguments), folder.Path(), setup);
+    return RunResult{run.exitCode, run.output, run.errors};
 }
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 TEST(Xpview, CommandLine) {
-    qvtest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     const RunResult help = RunXpview(folder, "--help");
     EXPECT_EQ(help.exit, 0);
     for (const char* option : {"usage: xpview", "--check", "--logo", "--emitters", "--scale", "--restart tick",
@@ -95,13 +76,13 @@ TEST(Xpview, CommandLine) {
 }
 
 TEST(XpviewCheck, TheShowsOwnMediaPass) {
-    qvtest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     std::string files;
     for (const char* document : {"fire.xml", "zintratitle1.xml", "pc2.xml", "highparticles1.xml",
                                  "highparticles2.xml", "vectorparticles.xml"}) {
-        files += " " + Quoted(SourceFile("media") / document);
+        files += " " + Quoted(SourcePath("media") / document);
     }
-    files += " " + Quoted(fs::path(QV_MEDIA_STAGE) / "gx.v3d");
+    files += " " + Quoted(testsupport::MediaRecordPath("gx.v3d"));
     const RunResult sources = RunXpview(folder, "--check" + files);
     EXPECT_EQ(sources.exit, 0) << sources.out << sources.err;
     EXPECT_EQ(sources.out, "");
@@ -172,7 +153,7 @@ TEST(XpviewCheck, BrokenDocumentsAndModels) {
         {"<particles/>", {"wrong root", "", {":1:1: error: the root element <particles> is not <xparticles>"}}},
         {"<xparticles/>", {"empty document", "", {"error: neither <xsettings> nor <emitters>"}}},
     };
-    qvtest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     for (const auto& [text, c] : cases) {
         folder.Write("doc.xml", text);
         const RunResult r = RunXpview(folder, "--check doc.xml");
@@ -204,7 +185,7 @@ TEST(XpviewCheck, BrokenDocumentsAndModels) {
 }
 
 TEST(XpviewCheck, CannotRun) {
-    qvtest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     folder.Write("doc.xml", "<xparticles><emitters/></xparticles>");
     EXPECT_EQ(RunXpview(folder, "--check doc.xml").exit, 0);
     // The files that can be read are still checked.
@@ -225,8 +206,8 @@ int ParticlesAfterTicks(const std::string& out) {
 }
 
 TEST(XpviewHeadless, EmittersArePlacedAsTheShowPlacesTheLogo) {
-    qvtest::ScratchFolder folder;
-    const std::string fire = Quoted(SourceFile("media/fire.xml"));
+    testsupport::ScratchFolder folder;
+    const std::string fire = Quoted(SourcePath("media/fire.xml"));
     // The logo's black pixels lie in columns 12 to 687 and rows 5 to 78; the show
     // places the system at (10, 262) and stretches rows by 1.5.
     const RunResult logo = RunXpview(folder, "--logo --ticks 1 " + fire);
@@ -253,7 +234,7 @@ TEST(XpviewHeadless, EmittersArePlacedAsTheShowPlacesTheLogo) {
 }
 
 TEST(XpviewHeadless, RestartModesAndFindingsOnLoad) {
-    qvtest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     // A tenth of a second of emission; every particle lives half a second.
     folder.Write("puff.xml", R"(<xparticles><xsettings><system lifetime="0.1"/><texture/><scale/>)"
                              R"(<color start="$FFFFFFFF"/><particle lifemin="0.5" lifemax="0.5" middle="0.5"/>)"
@@ -275,11 +256,11 @@ TEST(XpviewHeadless, RestartModesAndFindingsOnLoad) {
 }
 
 TEST(XpviewHeadless, ScreenshotOfTheBurningLogo) {
-    qvtest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     const RunResult r =
-        RunXpview(folder, "--logo --ticks 60 --screenshot logo.png " + Quoted(SourceFile("media/fire.xml")));
+        RunXpview(folder, "--logo --ticks 60 --screenshot logo.png " + Quoted(SourcePath("media/fire.xml")));
     ASSERT_EQ(r.exit, 0) << r.out << r.err;
-    const std::string bytes = ReadAll(folder.Path() / "logo.png");
+    const std::string bytes = ReadFile(folder.Path() / "logo.png");
     platform::DecodedPng png;
     ASSERT_TRUE(platform::DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), png));
     ASSERT_EQ(png.size, (IntSize{713, 609}));
@@ -303,25 +284,25 @@ TEST(Xpview, ReloadsTheDocumentWhenTheFileChanges) {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         GTEST_SKIP() << "needs a display";
     }
-    qvtest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     const auto document = folder.Write(
         "doc.xml", R"(<xparticles><xsettings><system lifetime="1"/><emission rate="100"/></xsettings></xparticles>)");
     const auto out = folder.Path() / "out.txt";
-    const std::string command = Viewer() + " --seconds 3 " + Quoted(document) + " > " + Quoted(out) + " 2>&1";
-    int status = -1;
-    std::thread run([&] { status = std::system(command.c_str()); });
+    platform::ChildProcess viewer;
+    ASSERT_TRUE(viewer.Start(testsupport::BuiltProgram("xpview"), {"--seconds", "3", document.string()}, out))
+        << viewer.Error();
 
     // Change the file once the first version is on screen.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ReadAll(out).find("loaded") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (ReadFile(out).find("loaded") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     folder.Write("doc.xml",
                  R"(<xparticles><xsettings><system lifetime="1"/><emission rate="250"/></xsettings></xparticles>)");
-    run.join();
+    const int status = viewer.Finish();
 
-    const std::string log = ReadAll(out);
-    EXPECT_EQ(ExitCode(status), 0) << log;
+    const std::string log = ReadFile(out);
+    EXPECT_EQ(status, 0) << log;
     EXPECT_NE(log.find("rate 100"), std::string::npos) << log;
     EXPECT_NE(log.find("rate 250"), std::string::npos) << log;
 }

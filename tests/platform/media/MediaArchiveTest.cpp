@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/media/MediaArchive.hpp"
 #include "tests/support/AllocationProbe.hpp"
+#include "tests/support/Archive.hpp"
 #include "tests/support/Crc32.hpp"
+#include "tests/support/Files.hpp"
 
 namespace fs = std::filesystem;
 using platform::MediaArchive;
@@ -20,28 +19,13 @@ namespace {
 class MediaArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qv-archive-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        path_ = dir_ / "media.asdb";
-        int error = 0;
-        zip_t* z = zip_open(path_.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(z, nullptr);
-        Add(z, "fire.xml", std::string(2000, 'x'));  // long enough to be deflated
-        Add(z, "Song.MOD", "module");
-        ASSERT_EQ(zip_close(z), 0);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static void Add(zip_t* z, const char* name, const std::string& content) {
-        char* copy = static_cast<char*>(malloc(content.size()));
-        memcpy(copy, content.data(), content.size());
-        zip_source_t* src = zip_source_buffer(z, copy, content.size(), 1);
-        ASSERT_GE(zip_file_add(z, name, src, ZIP_FL_OVERWRITE), 0);
+        // fire.xml is long enough to be deflated.
+        ASSERT_TRUE(testsupport::WriteArchive(path_, {{"fire.xml", std::string(2000, 'x')}, {"Song.MOD", "module"}}));
     }
 
-    fs::path dir_;
-    fs::path path_;
+    testsupport::ScratchFolder scratch_;
+    const fs::path dir_ = scratch_.Path();
+    const fs::path path_ = dir_ / "media.asdb";
 };
 
 TEST_F(MediaArchiveTest, FindsRecordsInAnyLetterCase) {
@@ -62,12 +46,9 @@ TEST_F(MediaArchiveTest, FindsRecordsInAnyLetterCase) {
 
 TEST_F(MediaArchiveTest, UnusableArchivesFailEveryReadCleanly) {
     // A truncated copy, a file of garbage and a missing file.
-    std::vector<char> whole(fs::file_size(path_));
-    std::ifstream(path_, std::ios::binary).read(whole.data(), static_cast<std::streamsize>(whole.size()));
-    const fs::path truncated = dir_ / "truncated.asdb";
-    std::ofstream(truncated, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
-    const fs::path garbage = dir_ / "garbage.asdb";
-    std::ofstream(garbage, std::ios::binary) << "this is not a zip archive at all";
+    const std::string whole = testsupport::ReadFile(path_);
+    const fs::path truncated = scratch_.Write("truncated.asdb", std::string_view(whole).substr(0, whole.size() / 2));
+    const fs::path garbage = scratch_.Write("garbage.asdb", "this is not a zip archive at all");
 
     for (const fs::path& p : {truncated, garbage, dir_ / "missing.asdb", dir_}) {
         MediaArchive archive(p);
@@ -81,15 +62,13 @@ TEST_F(MediaArchiveTest, UnusableArchivesFailEveryReadCleanly) {
 
 TEST_F(MediaArchiveTest, DamagedRecordGivesNoPartialData) {
     // Flip bytes inside the deflated data of fire.xml: the central directory stays intact.
-    std::vector<char> whole(fs::file_size(path_));
-    std::ifstream(path_, std::ios::binary).read(whole.data(), static_cast<std::streamsize>(whole.size()));
+    std::string whole = testsupport::ReadFile(path_);
     const std::string marker = "fire.xml";
     const auto at = std::search(whole.begin(), whole.end(), marker.begin(), marker.end());
     ASSERT_NE(at, whole.end());
     const std::size_t dataStart = static_cast<std::size_t>(at - whole.begin()) + marker.size();
     for (std::size_t i = dataStart + 2; i < dataStart + 12 && i < whole.size(); ++i) whole[i] ^= 0x5a;
-    const fs::path damaged = dir_ / "damaged.asdb";
-    std::ofstream(damaged, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    const fs::path damaged = scratch_.Write("damaged.asdb", whole);
 
     MediaArchive archive(damaged);
     std::vector<std::uint8_t> bytes{1};
@@ -180,9 +159,7 @@ TEST_F(MediaArchiveTest, DeclaredSizesAreNotTrusted) {
     ASSERT_TRUE(allocation_probe::Watches());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path file = dir_ / "crafted.asdb";
-        const std::string zip = CraftedZip("gx.v3d", "hello", c.declared);
-        std::ofstream(file, std::ios::binary | std::ios::trunc).write(zip.data(), static_cast<std::streamsize>(zip.size()));
+        const fs::path file = scratch_.Write("crafted.asdb", CraftedZip("gx.v3d", "hello", c.declared));
         MediaArchive archive(file);
         std::vector<std::uint8_t> bytes{1, 2, 3};
         bool read = false;

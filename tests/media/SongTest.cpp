@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "platform/audio/AudioEngine.hpp"
+#include "tests/support/Files.hpp"
 
 using platform::AudioEngine;
 
 namespace {
 
 std::vector<std::uint8_t> ReadSong() {
-    std::ifstream in(std::string(QV_MEDIA_STAGE) + "/song.mod", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::ReadBytes(testsupport::MediaRecordPath("song.mod"));
 }
 
 TEST(Song, IsAFourChannelModuleOfAMinuteOrMore) {

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/audio/AudioEngine.hpp"
-#include "tests/audio/AudioTestData.hpp"
+#include "tests/support/AudioTestData.hpp"
+#include "tests/support/Files.hpp"
 
 using platform::AudioEngine;
 using platform::ChannelHandle;
@@ -218,7 +219,7 @@ TEST_P(MusicFileTest, PlaysFromItsPath) {
     info.channels = 2;
     info.format = f.format;
     if (!sf_format_check(&info)) GTEST_SKIP() << "this libsndfile cannot write " << f.name;
-    audiotest::TempFolder folder;
+    testsupport::ScratchFolder folder;
     const auto path = folder / (std::string("music.") + f.name);
     const auto sine = audiotest::Sine(440.0, 0.5, 24000);
     std::vector<float> stereo;

@@ -16,7 +16,7 @@
 #include "platform/window/FixedClock.hpp"
 #include "show/Unit1.hpp"
 #include "show/record/RecordSession.hpp"
-#include "tests/record/FrameTolerance.hpp"
+#include "tests/support/FrameTolerance.hpp"
 
 namespace {
 

@@ -304,4 +304,43 @@ TEST_F(DeviceFixture, ShaderThatDoesNotBuildNamesItsStageAndGivesTheDriversLog) 
     }
 }
 
+// The left half red and the right half blue, a green top row: scaled up, the
+// halves keep their colours away from the seam and the top stays on top.
+TEST(ScaledReadBack, ScalesOnTheGpuKeepingOrientation) {
+    platform::Device device;
+    platform::Canvas canvas;
+    device.SetSize(713, 609);
+    device.SubscribeCreate([](bool& success) { success = true; }, 0);
+    ASSERT_TRUE(device.Initialize()) << "no offscreen OpenGL 3.3 context";
+    auto rect = [](float left, float top, float width, float height) {
+        return Quad{{Point2{left, top}, Point2{left + width, top}, Point2{left + width, top + height},
+                     Point2{left, top + height}}};
+    };
+    device.Render(
+        0xFF000000,
+        [&] {
+            canvas.UseImagePattern(nullptr, 0);
+            canvas.DrawTexturedQuad(rect(0, 0, 356, 609), Colour4::Uniform(0xFFFF0000), EffectBlend);
+            canvas.DrawTexturedQuad(rect(356, 0, 357, 609), Colour4::Uniform(0xFF0000FF), EffectBlend);
+            canvas.DrawTexturedQuad(rect(0, 0, 713, 10), Colour4::Uniform(0xFF00FF00), EffectBlend);
+        },
+        canvas);
+    const std::vector<std::uint8_t> pixels = device.ReadBackBufferScaled(IntSize{810, 610});
+    ASSERT_EQ(pixels.size(), 810u * 610u * 4u);
+    auto at = [&](int x, int y, int channel) { return pixels[(static_cast<std::size_t>(y) * 810 + x) * 4 + channel]; };
+    EXPECT_EQ(at(100, 300, 0), 255);
+    EXPECT_EQ(at(100, 300, 2), 0);
+    EXPECT_EQ(at(700, 300, 2), 255);
+    EXPECT_EQ(at(700, 300, 0), 0);
+    EXPECT_EQ(at(400, 2, 1), 255);     // the green band is at the top
+    EXPECT_EQ(at(400, 605, 1), 0);
+    // At the seam the linear filter mixes both colours.
+    bool mixed = false;
+    for (int x = 400; x < 412; ++x) mixed = mixed || (at(x, 300, 0) > 0 && at(x, 300, 2) > 0);
+    EXPECT_TRUE(mixed);
+    // The back buffer itself is untouched by the scaled copy.
+    EXPECT_EQ(device.ReadBackBuffer().size(), 713u * 609u * 4u);
+    EXPECT_TRUE(device.ReadBackBufferScaled(IntSize{0, 610}).empty());
+}
+
 }  // namespace

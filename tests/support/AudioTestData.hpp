@@ -1,18 +1,10 @@
 #pragma once
-// Signals, files and archives the audio tests build for themselves.
-#include <zip.h>
-
+// Sounds the audio tests build for themselves: float WAV files, sine tones and
+// a tiny tracker module.
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace audiotest {
 
@@ -82,53 +74,5 @@ inline std::vector<std::uint8_t> TinyModule(int rows = 64) {
     for (int i = 0; i < 32; ++i) m.push_back(i < 16 ? 0x60 : 0xA0);
     return m;
 }
-
-inline void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteArchive(const std::filesystem::path& path, const std::string& record,
-                         const std::vector<std::uint8_t>* content) {
-    int error = 0;
-    zip_t* z = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    // An archive needs one record at least; the other is what the test is about.
-    const char other[] = "<x/>";
-    zip_file_add(z, "other.xml", zip_source_buffer(z, other, sizeof other - 1, 0), ZIP_FL_OVERWRITE);
-    if (content) {
-        // libzip takes the copy and frees it; an empty record needs no buffer.
-        void* copy = content->empty() ? nullptr : std::malloc(content->size());
-        if (copy) std::memcpy(copy, content->data(), content->size());
-        ASSERT_GE(zip_file_add(z, record.c_str(), zip_source_buffer(z, copy, content->size(), copy ? 1 : 0),
-                               ZIP_FL_OVERWRITE),
-                  0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
-
-// A fresh folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("qv-audio-") + info->test_suite_name() + "-" + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace audiotest

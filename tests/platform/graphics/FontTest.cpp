@@ -11,6 +11,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Font.hpp"
 #include "platform/graphics/Image.hpp"
+#include "tests/support/Files.hpp"
 
 using platform::Canvas;
 using platform::Font;
@@ -19,8 +20,7 @@ using platform::Image;
 namespace {
 
 std::string ReadFixture(const char* name) {
-    std::ifstream in(std::string(QV_TEST_FIXTURES) + "/fonts/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadFile(testsupport::FixturePath(std::string("fonts/") + name));
 }
 
 std::span<const std::uint8_t> Bytes(const std::string& s) {

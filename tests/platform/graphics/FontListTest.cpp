@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,48 +9,33 @@
 #include "platform/graphics/FontList.hpp"
 #include "platform/graphics/Image.hpp"
 #include "platform/graphics/ImageList.hpp"
+#include "tests/support/Archive.hpp"
+#include "tests/support/Files.hpp"
 
 namespace fs = std::filesystem;
 using platform::Canvas;
 using platform::FontList;
 using platform::Image;
 using platform::ImageList;
+using namespace testsupport;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A program folder holding media.asdb with a good descriptor and a few bad ones,
 // and an image list holding the glyph page.
 class FontListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("qv-fonts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(folder_);
-        int error = 0;
-        zip_t* z = zip_open((folder_ / "media.asdb").string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(z, nullptr);
-        Add(z, "font1.xml", ReadFile(fs::path(QV_TEST_FIXTURES) / "fonts" / "small-font.xml"));
-        Add(z, "broken.xml", "<font><common lineHeight=\"20\"/><chars><char id=\"65\"");
-        Add(z, "notafont.xml", "<xsettings><life min=\"1\"/></xsettings>");
-        ASSERT_EQ(zip_close(z), 0);
+        ASSERT_TRUE(WriteArchive(folder_ / "media.asdb",
+                                 {{"font1.xml", ReadFile(FixturePath("fonts/small-font.xml"))},
+                                  {"broken.xml", "<font><common lineHeight=\"20\"/><chars><char id=\"65\""},
+                                  {"notafont.xml", "<xsettings><life min=\"1\"/></xsettings>"}}));
         images_.AddImage(std::make_unique<Image>("font1.image", IntSize{64, 32}, IntSize{},
                                                  std::vector<std::uint8_t>(64 * 32 * 4, 255), true));
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    static void Add(zip_t* z, const char* name, const std::string& content) {
-        void* copy = std::malloc(content.size());
-        std::memcpy(copy, content.data(), content.size());
-        zip_source_t* source = zip_source_buffer(z, copy, content.size(), 1);
-        ASSERT_GE(zip_file_add(z, name, source, ZIP_FL_OVERWRITE), 0);
-    }
-
-    fs::path folder_;
+    ScratchFolder scratch_;
+    const fs::path folder_ = scratch_.Path();
     ImageList images_;
     Canvas canvas_;
 };

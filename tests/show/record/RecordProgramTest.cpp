@@ -2,10 +2,7 @@
 // bad input that ends in one line of error and leaves no file behind.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,19 +19,14 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/window/Window.hpp"
 #include "show/record/Recorder.hpp"
-
-extern char** environ;
+#include "tests/support/Files.hpp"
+#include "tests/support/Programs.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using namespace testsupport;
 
 struct Outcome {
     int code = -1;
@@ -42,43 +34,25 @@ struct Outcome {
     std::string err;
 };
 
+// A path as one word of an argument text (see testsupport::Words).
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 class RecordProgram : public testing::Test {
 protected:
     void SetUp() override {
-        program_ = platform::ProgramFolder() / "quorvane-record";
         ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        temp_ = fs::temp_directory_path() /
-                (std::string("qv-record-") + info->test_suite_name() + "-" + info->name() + "-" +
-                 std::to_string(::getpid()));
-        fs::remove_all(temp_);
-        fs::create_directories(temp_);
     }
     void TearDown() override {
-        for (const fs::path& mount : mounts_) {
-            std::system(("umount " + Quote(mount.string()) + " 2>/dev/null").c_str());
-        }
-        std::error_code ignored;
-        fs::remove_all(temp_, ignored);
+        for (const fs::path& mount : mounts_) RunProgram(platform::FindProgram("umount"), {mount.string()}, logs_.Path());
     }
 
-    // Runs the recorder with `arguments` (already quoted as needed), with
-    // `environment` put before it (VAR=value ...).
+    // Runs the recorder with `arguments` (words, quoted as needed), with
+    // `environment` (VAR=value ...) added to this process's.
     Outcome Run(const std::string& arguments, const std::string& environment = "") {
-        const fs::path out = temp_ / "stdout.txt";
-        const fs::path err = temp_ / "stderr.txt";
-        const std::string command = "env " + environment + " " + Quote(program_.string()) + " " + arguments +
-                                    " > " + Quote(out.string()) + " 2> " + Quote(err.string()) + " < /dev/null";
-        const int status = std::system(command.c_str());
-        Outcome outcome;
-        outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = ReadFile(out);
-        outcome.err = ReadFile(err);
-        fs::remove(out);
-        fs::remove(err);
-        return outcome;
+        platform::ChildSetup setup;
+        setup.environment = Words(environment);
+        const ProgramRun run = RunProgram(program_, Words(arguments), logs_.Path(), setup);
+        return Outcome{run.exitCode, run.output, run.errors};
     }
 
     // A small file system of its own (needs root); empty when none can be made.
@@ -86,9 +60,11 @@ protected:
         const fs::path path = temp_ / name;
         fs::create_directories(path);
         if (::geteuid() != 0) return {};
-        const std::string command =
-            "mount -t tmpfs -o " + options + " tmpfs " + Quote(path.string()) + " 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return {};
+        const fs::path mount = platform::FindProgram("mount");
+        if (mount.empty() || RunProgram(mount, {"-t", "tmpfs", "-o", options, "tmpfs", path.string()}, logs_.Path())
+                                     .exitCode != 0) {
+            return {};
+        }
         mounts_.push_back(path);
         return path;
     }
@@ -100,8 +76,11 @@ protected:
         return names;
     }
 
-    fs::path program_;
-    fs::path temp_;
+    fs::path program_ = BuiltProgram("quorvane-record");
+    // The recorder's files go to temp_; the logs of the programs run apart from them.
+    const ScratchFolder scratch_;
+    const fs::path temp_ = scratch_.Path();
+    const ScratchFolder logs_;
     std::vector<fs::path> mounts_;
 };
 
@@ -184,19 +163,21 @@ TEST_F(RecordProgram, RecordingsAreRepeatable) {
 }
 
 TEST_F(RecordProgram, WritesAnH264AndAacVideo) {
-    ASSERT_EQ(std::system("command -v ffprobe > /dev/null"), 0) << "ffprobe is needed to look into the video";
+    const fs::path ffprobe = platform::FindProgram("ffprobe");
+    ASSERT_FALSE(ffprobe.empty()) << "ffprobe is needed to look into the video";
     const fs::path video = temp_ / "show.mp4";
     const Outcome outcome = Run("--seconds 1 --output " + Quote(video.string()));
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("60 frames"), std::string::npos) << outcome.out;
     EXPECT_EQ(Entries(temp_), (std::set<std::string>{"show.mp4"}));
 
-    const fs::path probe = temp_ / "probe.txt";
-    const std::string command = "ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate,"
-                                "sample_rate,channels,nb_frames -of default=noprint_wrappers=1 " +
-                                Quote(video.string()) + " > " + Quote(probe.string());
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string streams = ReadFile(probe);
+    const ProgramRun probe = RunProgram(ffprobe,
+                                        {"-v", "error", "-show_entries",
+                                         "stream=codec_name,width,height,r_frame_rate,sample_rate,channels,nb_frames",
+                                         "-of", "default=noprint_wrappers=1", video.string()},
+                                        logs_.Path());
+    ASSERT_EQ(probe.exitCode, 0) << probe.errors;
+    const std::string streams = probe.output;
     for (const char* line : {"codec_name=h264", "width=810", "height=610", "r_frame_rate=60/1", "nb_frames=60",
                              "codec_name=aac", "sample_rate=48000", "channels=2"}) {
         EXPECT_NE(streams.find(line), std::string::npos) << line << " not in\n" << streams;
@@ -279,24 +260,14 @@ TEST_F(RecordProgram, CtrlCEndsAnEncoderThatStoppedReading) {
                                   << "exec sleep 600\n";
     fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
 
-    std::vector<std::string> env{"PATH=" + bin.string() + ":" + std::getenv("PATH")};
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("PATH=", 0) != 0) env.push_back(*e);
-    }
-    std::vector<std::string> args{program_.string(), "--seconds", "20", "--output", (out / "show.mp4").string()};
-    std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    envp.push_back(nullptr);
-    argv.push_back(nullptr);
-    const fs::path err = temp_ / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t recorder = -1;
-    ASSERT_EQ(posix_spawn(&recorder, program_.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    platform::ChildSetup setup;
+    setup.environment = {"PATH=" + bin.string() + ":" + std::getenv("PATH")};
+    const fs::path err = logs_ / "stderr.txt";
+    setup.errorLog = err;
+    setup.feedInput = false;
+    platform::ChildProcess recorder;
+    ASSERT_TRUE(recorder.Start(program_, {"--seconds", "20", "--output", (out / "show.mp4").string()}, setup))
+        << recorder.Error();
 
     using Clock = std::chrono::steady_clock;
     const auto waitFor = [](auto ready, Clock::duration limit) {
@@ -304,28 +275,20 @@ TEST_F(RecordProgram, CtrlCEndsAnEncoderThatStoppedReading) {
         while (!ready() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return ready();
     };
-    int status = 0;
-    bool ended = false;
-    const auto recorderEnded = [&] { return ended || (ended = ::waitpid(recorder, &status, WNOHANG) == recorder); };
     const bool encoderStarted = waitFor([&] { return fs::exists(encoderPid) && fs::file_size(encoderPid) > 0; },
                                         std::chrono::seconds(120));
     pid_t encoder = -1;
     std::ifstream(encoderPid) >> encoder;
     // Time for the pipe and the frame queue to fill, so that the recorder waits on them.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    ::kill(recorder, SIGINT);
-    const bool endedInTime = waitFor(recorderEnded, std::chrono::seconds(30));
-    if (!endedInTime) {
-        ::kill(recorder, SIGKILL);
-        ::waitpid(recorder, nullptr, 0);
-    }
+    recorder.Interrupt();
+    const std::optional<int> status = recorder.WaitFor(std::chrono::seconds(30));
     const bool encoderGone = encoder > 0 && ::kill(encoder, 0) != 0 && errno == ESRCH;
     if (encoder > 0 && !encoderGone) ::kill(encoder, SIGKILL);
 
     ASSERT_TRUE(encoderStarted) << ReadFile(err);
-    ASSERT_TRUE(endedInTime) << "the recorder did not end within 30 s of Ctrl-C";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    ASSERT_TRUE(status) << "the recorder did not end within 30 s of Ctrl-C";
+    EXPECT_EQ(*status, 130);
     EXPECT_EQ(ReadFile(err), "quorvane-record: interrupted\n");
     EXPECT_TRUE(encoderGone) << "the encoder was left running";
     EXPECT_EQ(Entries(out), std::set<std::string>{});

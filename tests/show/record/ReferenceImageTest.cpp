@@ -15,7 +15,8 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/window/Window.hpp"
 #include "show/record/ReferenceFrames.hpp"
-#include "tests/record/FrameTolerance.hpp"
+#include "tests/support/FrameTolerance.hpp"
+#include "tests/support/Files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,7 @@ TEST(ReferenceImages, FramesMatchTheKeptImages) {
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         SCOPED_TRACE("tick " + std::to_string(ticks[i]));
         const fs::path file = folder / ReferenceFileName(ticks[i]);
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> bytes = testsupport::ReadBytes(file);
         platform::DecodedPng reference;
         ASSERT_TRUE(platform::DecodePng(bytes, reference)) << file << " is missing or not a PNG";
         ASSERT_EQ(reference.size, ShowBackBufferSize);
