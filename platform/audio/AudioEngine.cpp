@@ -76,12 +76,12 @@ AudioEngine::~AudioEngine() {
 
 void AudioEngine::SetJournal(std::vector<AudioCall>* journal) { journal_ = journal; }
 
-void AudioEngine::Record(AudioOp op, std::uint32_t target, std::uint32_t other, float value) {
+void AudioEngine::AppendToJournal(AudioOp op, std::uint32_t target, std::uint32_t other, float value) {
     if (journal_) journal_->push_back({op, target, other, value});
 }
 
 bool AudioEngine::Init(int maxChannels, Output output) {
-    Record(AudioOp::Init, 0, 0, static_cast<float>(maxChannels));
+    AppendToJournal(AudioOp::Init, 0, 0, static_cast<float>(maxChannels));
     if (initialised_ || maxChannels < 1) return false;
     maxChannels_ = maxChannels;
     scratch_.assign(kBlockFrames * kOutputChannels, 0.0f);
@@ -126,7 +126,7 @@ bool AudioEngine::Init(int maxChannels, Output output) {
 }
 
 bool AudioEngine::Close() {
-    Record(AudioOp::Close, 0);
+    AppendToJournal(AudioOp::Close, 0);
     if (!initialised_) return false;
     DetachFromFixedClock(*this);
     // Closing the device waits for a running callback, which takes state_: hold nothing here.
@@ -159,12 +159,12 @@ bool AudioEngine::CreateEqualizer(EffectHandle& out) {
         out.id = NextId();
         bands_.emplace(out.id, std::move(band));
     }
-    Record(AudioOp::CreateEqualizer, out.id);
+    AppendToJournal(AudioOp::CreateEqualizer, out.id);
     return static_cast<bool>(out);
 }
 
 bool AudioEngine::SetParameter(EffectHandle effect, int index, float value) {
-    Record(AudioOp::SetParameter, effect.id, static_cast<std::uint32_t>(index), value);
+    AppendToJournal(AudioOp::SetParameter, effect.id, static_cast<std::uint32_t>(index), value);
     if (index < EqCentre || index > EqGain || std::isnan(value)) return false;
     std::lock_guard lock(state_);
     auto it = bands_.find(effect.id);
@@ -190,7 +190,7 @@ bool AudioEngine::GetParameter(EffectHandle effect, int index, float& value) con
 }
 
 bool AudioEngine::SetActive(EffectHandle effect, bool active) {
-    Record(AudioOp::SetActive, effect.id, 0, active ? 1.0f : 0.0f);
+    AppendToJournal(AudioOp::SetActive, effect.id, 0, active ? 1.0f : 0.0f);
     std::lock_guard lock(state_);
     auto it = bands_.find(effect.id);
     if (it == bands_.end()) return false;
@@ -224,7 +224,7 @@ void AudioEngine::DetachLocked(Band& band) {
 }
 
 bool AudioEngine::AddEffect(ChannelHandle channel, EffectHandle effect) {
-    Record(AudioOp::AddEffect, channel.id, effect.id);
+    AppendToJournal(AudioOp::AddEffect, channel.id, effect.id);
     std::lock_guard lock(state_);
     auto c = channels_.find(channel.id);
     auto b = bands_.find(effect.id);
@@ -238,7 +238,7 @@ bool AudioEngine::AddEffect(ChannelHandle channel, EffectHandle effect) {
 }
 
 bool AudioEngine::RemoveEffect(EffectHandle effect) {
-    Record(AudioOp::RemoveEffect, effect.id);
+    AppendToJournal(AudioOp::RemoveEffect, effect.id);
     std::lock_guard lock(state_);
     auto b = bands_.find(effect.id);
     if (b == bands_.end()) return false;
@@ -247,7 +247,7 @@ bool AudioEngine::RemoveEffect(EffectHandle effect) {
 }
 
 bool AudioEngine::ReleaseEffect(EffectHandle effect) {
-    Record(AudioOp::ReleaseEffect, effect.id);
+    AppendToJournal(AudioOp::ReleaseEffect, effect.id);
     std::shared_ptr<Band> released;  // freed outside the lock
     std::lock_guard lock(state_);
     auto b = bands_.find(effect.id);
@@ -269,7 +269,7 @@ std::vector<EffectHandle> AudioEngine::ChannelEffects(ChannelHandle channel) con
 }
 
 bool AudioEngine::SetStreamBufferSize(std::uint32_t bytes) {
-    Record(AudioOp::SetStreamBufferSize, 0, 0, static_cast<float>(bytes));
+    AppendToJournal(AudioOp::SetStreamBufferSize, 0, 0, static_cast<float>(bytes));
     if (!initialised_ || bytes == 0) return false;
     streamBufferBytes_ = bytes;
     return true;
@@ -288,7 +288,7 @@ bool AudioEngine::CreateStreamFromMemory(const void* data, std::size_t size, Sou
             sounds_.emplace(out.id, Sound{std::move(decoder), 0});
         }
     }
-    Record(AudioOp::CreateStream, out.id, 0);
+    AppendToJournal(AudioOp::CreateStream, out.id, 0);
     return static_cast<bool>(out);
 }
 
@@ -302,12 +302,12 @@ bool AudioEngine::CreateStreamFromFile(const std::filesystem::path& path, SoundH
             sounds_.emplace(out.id, Sound{std::move(decoder), 0});
         }
     }
-    Record(AudioOp::CreateStream, out.id, 1);
+    AppendToJournal(AudioOp::CreateStream, out.id, 1);
     return static_cast<bool>(out);
 }
 
 bool AudioEngine::ReleaseSound(SoundHandle sound) {
-    Record(AudioOp::ReleaseSound, sound.id);
+    AppendToJournal(AudioOp::ReleaseSound, sound.id);
     std::shared_ptr<AudioDecoder> released;  // freed outside the lock
     std::lock_guard lock(state_);
     auto s = sounds_.find(sound.id);
@@ -337,7 +337,7 @@ bool AudioEngine::PlaySound(SoundHandle sound, ChannelHandle& out) {
             s->second.channel = out.id;
         }
     }
-    Record(AudioOp::PlaySound, sound.id, out.id);
+    AppendToJournal(AudioOp::PlaySound, sound.id, out.id);
     return static_cast<bool>(out);
 }
 
@@ -354,7 +354,7 @@ void AudioEngine::StopLocked(std::uint32_t channelId) {
 }
 
 bool AudioEngine::Stop(ChannelHandle channel) {
-    Record(AudioOp::Stop, channel.id);
+    AppendToJournal(AudioOp::Stop, channel.id);
     std::lock_guard lock(state_);
     if (!channels_.count(channel.id)) return false;
     StopLocked(channel.id);

@@ -165,7 +165,7 @@ private:
     void Mix(float* out, std::size_t frames);
     void MixBlock(float* out, std::size_t frames);
     void LockTimed(std::unique_lock<std::mutex>& lock);
-    void Record(AudioOp op, std::uint32_t target, std::uint32_t other = 0, float value = 0.0f);
+    void AppendToJournal(AudioOp op, std::uint32_t target, std::uint32_t other = 0, float value = 0.0f);
     void DetachLocked(Band& band);
     void StopLocked(std::uint32_t channelId);
     std::uint32_t NextId() { return ++lastId_; }
