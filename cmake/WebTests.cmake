@@ -41,7 +41,8 @@ foreach(folder ${QV_WEB_TEST_FOLDERS})
     list(FILTER sources EXCLUDE REGEX "/${left}$")
   endforeach()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE qv_web_test_support)
+  qv_test_libraries(${folder} libraries)
+  target_link_libraries(test_${name} PRIVATE qv_web_test_support ${libraries})
   # Node reads the fixtures and media from disk; a failed case must end the
   # program with a non-zero status. SDL's audio code, linked in though the cases
   # open no device, calls dynCall. Node 20 loads this emscripten's .wasm from

@@ -193,7 +193,7 @@ void TXParticleSystem::SetCapacity(std::int32_t capacity) {
     capacity = std::max<std::int32_t>(capacity, 0);
     if (capacity == capacity_) return;
     // The slots both sizes have keep their particles, in every column; new slots
-    // are zero records. Each column starts at its own place in the new stride.
+    // are zero particles. Each column starts at its own place in the new stride.
     const std::int32_t stride = (capacity + 3) / 4 * 4;
     const std::size_t kept = static_cast<std::size_t>(std::min(capacity, capacity_));
     std::vector<float> columns(static_cast<std::size_t>(kFloatFields) * static_cast<std::size_t>(stride), 0.0f);
@@ -447,14 +447,14 @@ std::optional<TXParticle> TXParticleSystem::Spawn(std::int32_t x, std::int32_t y
 
 namespace {
 
-// A slot of the pool as a record, through the pointers to its columns.
-TXParticle RecordAt(const float* const* columns, std::int32_t slot) {
+// A slot of the pool as one particle, through the pointers to its columns.
+TXParticle ParticleAt(const float* const* columns, std::int32_t slot) {
     TXParticle p;
     for (int f = 0; f < kFloatFields; ++f) FieldOf(p, f) = columns[f][slot];
     return p;
 }
 
-void SetRecordAt(float* const* columns, std::int32_t slot, const TXParticle& p) {
+void SetParticleAt(float* const* columns, std::int32_t slot, const TXParticle& p) {
     for (int f = 0; f < kFloatFields; ++f) columns[f][slot] = FieldOf(p, f);
 }
 
@@ -549,7 +549,7 @@ struct StepContext {
 TXParticle TXParticleSystem::Particle(std::int32_t i) const {
     const float* columns[kFloatFields];
     for (int f = 0; f < kFloatFields; ++f) columns[f] = Column(f);
-    TXParticle p = RecordAt(columns, i);
+    TXParticle p = ParticleAt(columns, i);
     p.PackedColor = packedColours_[static_cast<std::size_t>(i)];
     return p;
 }
@@ -557,20 +557,20 @@ TXParticle TXParticleSystem::Particle(std::int32_t i) const {
 void TXParticleSystem::SetParticle(std::int32_t i, const TXParticle& p) {
     float* columns[kFloatFields];
     for (int f = 0; f < kFloatFields; ++f) columns[f] = Column(f);
-    SetRecordAt(columns, i, p);
+    SetParticleAt(columns, i, p);
     packedColours_[static_cast<std::size_t>(i)] = p.PackedColor;
 }
 
-// The record in every slot of a block of its own.
+// The particle in every slot of a block of its own.
 void TXParticleSystem::UpdateParticle(TXParticle& p, float dt) const {
     if (dt == 0.0f) return;
     float block[kFloatFields][4];
     float* columns[kFloatFields];
     for (int f = 0; f < kFloatFields; ++f) columns[f] = block[f];
-    for (int k = 0; k < 4; ++k) SetRecordAt(columns, k, p);
+    for (int k = 0; k < 4; ++k) SetParticleAt(columns, k, p);
     Colour packed[4];
     AdvanceBlock(columns, packed, 0, 1, StepContext{dt, Position, settings_.ScaleEnd, settings_.ColorEnd});
-    p = RecordAt(columns, 0);
+    p = ParticleAt(columns, 0);
     p.PackedColor = packed[0];
 }
 

@@ -38,8 +38,8 @@ float ExtendedInterpolation(float lo, float hi, std::uint32_t k);
 std::uint32_t RandomFloatSeed();
 void ResetRandomFloat(std::uint32_t seed = 0);  // for tests
 
-// One particle, as a record. The pool keeps its particles field by field (see
-// TXParticleSystem); records are how they are read, written and born.
+// One particle as one value. The pool keeps its particles field by field (see
+// TXParticleSystem); whole values are how they are read, written and born.
 struct TXParticle {
     float Frame = 0.0f;      // image pattern, drawn as its integer part
     float FrameRate = 0.0f;  // patterns per second
@@ -69,7 +69,7 @@ struct TXClipRect {
     friend constexpr bool operator==(const TXClipRect&, const TXClipRect&) = default;
 };
 
-// Copied as a whole. A default record has every field zero, empty or false.
+// Copied as a whole. A default value has every field zero, empty or false.
 struct TXParticleSettings {
     std::string Uid;        // kept; nothing reads it
     std::string ImageName;  // looked up in the system's Images
