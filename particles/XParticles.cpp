@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <span>
 #include <system_error>
 
@@ -196,10 +197,13 @@ void TXParticleSystem::SetCapacity(std::int32_t capacity) {
     // are zero particles. Each column starts at its own place in the new stride.
     const std::int32_t stride = (capacity + 3) / 4 * 4;
     const std::size_t kept = static_cast<std::size_t>(std::min(capacity, capacity_));
-    std::vector<float> columns(static_cast<std::size_t>(kFloatFields) * static_cast<std::size_t>(stride), 0.0f);
+    const std::size_t floats = static_cast<std::size_t>(kFloatFields) * static_cast<std::size_t>(stride);
+    std::unique_ptr<float[], FreeColumns> columns(
+        static_cast<float*>(std::calloc(std::max<std::size_t>(floats, 1), sizeof(float))));
+    if (columns == nullptr) throw std::bad_alloc();
     for (int f = 0; f < kFloatFields; ++f) {
         const float* const from = Column(f);
-        std::copy(from, from + kept, columns.data() + static_cast<std::size_t>(f) * static_cast<std::size_t>(stride));
+        std::copy(from, from + kept, columns.get() + static_cast<std::size_t>(f) * static_cast<std::size_t>(stride));
     }
     std::vector<Colour> packedColours(static_cast<std::size_t>(stride), 0u);
     std::copy(packedColours_.begin(), packedColours_.begin() + static_cast<std::ptrdiff_t>(kept), packedColours.begin());

@@ -3,7 +3,9 @@
 // of particles, the settings that say how they are born, move, change and are
 // drawn, and the emitter points at which they are born.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -184,8 +186,8 @@ public:
 private:
     bool LoadDocument(const platform::XmlNode* root);
     void AdvanceAndCompact(float dt);
-    float* Column(int field) { return columns_.data() + ColumnStart(field); }
-    const float* Column(int field) const { return columns_.data() + ColumnStart(field); }
+    float* Column(int field) { return columns_.get() + ColumnStart(field); }
+    const float* Column(int field) const { return columns_.get() + ColumnStart(field); }
     std::size_t ColumnStart(int field) const {
         return static_cast<std::size_t>(field) * static_cast<std::size_t>(stride_);
     }
@@ -196,7 +198,12 @@ private:
     // time: column f holds float field f of every slot (the order of the fields is
     // the source file's), each column padded to a whole number of blocks of four.
     std::int32_t stride_ = 0;
-    std::vector<float> columns_;
+    // Zero-filled by the system (calloc): a pool of hundreds of kilobytes is not
+    // written when it is made, and its pages are touched only where particles live.
+    struct FreeColumns {
+        void operator()(float* columns) const { std::free(columns); }
+    };
+    std::unique_ptr<float[], FreeColumns> columns_;
     std::vector<Colour> packedColours_;
     TXParticleSettings settings_;
     TEmitters emitters_;

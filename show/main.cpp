@@ -24,14 +24,17 @@ int main(int, char**) {
     application.SetTitle("Quorvane");
     platform::TraceStartup("events and timers");
 
-    // The media are decoded on a worker while this thread makes the window, its
-    // GL context and the shaders; FormCreate takes them over.
-    TMediaReadAhead readAhead(platform::ProgramFolder() / "media.asdb");
-
+    // Before any other thread starts: the window sets what SDL's video reads from
+    // the environment and begins to load the GL driver on a thread.
     platform::Window window;
+    window.Prepare();
     // Without a window the device has nothing to draw into, and FormCreate reports it.
     const bool windowMade = window.Create(ShowClientSize, "");
     platform::TraceStartup("window created");
+    // The media are decoded on a worker while this thread makes the GL context and
+    // the shaders; FormCreate takes them over. Started only now, it leaves the
+    // second core to the driver's loading until the window is made.
+    TMediaReadAhead readAhead(platform::ProgramFolder() / "media.asdb");
     int status = 0;
     {
         TForm1 form(application, TFormOptions{&window, platform::AudioEngine::Output::Device, &readAhead});

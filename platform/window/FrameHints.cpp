@@ -85,4 +85,17 @@ bool WindowManagerFramesWindows(SDL_Window* window) {
     return false;
 }
 
+bool WindowHasAlphaChannel(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!WindowInfo(window, info)) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0 &&
+               attributes.depth == 32;
+    }
+#endif
+    return false;
+}
+
 }  // namespace platform

@@ -18,4 +18,8 @@ void AskForCloseOnlyFrame(SDL_Window* window);
 // bare virtual display.
 bool WindowManagerFramesWindows(SDL_Window* window);
 
+// Whether the window's pixels carry an alpha channel the desktop composites with
+// (an X11 visual of depth 32). False elsewhere.
+bool WindowHasAlphaChannel(SDL_Window* window);
+
 }  // namespace platform

@@ -9,9 +9,15 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#include <link.h>
+#define QV_X11_VIDEO 1
+#endif
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/system/StartupTrace.hpp"
@@ -44,6 +50,37 @@ void NameApplication() {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", kApplicationName, 0);
 }
 
+#ifdef QV_X11_VIDEO
+// SDL opens the X input method as its video starts, and libX11's own input method
+// then reads the locale's whole compose table (thousands of lines, ~18 ms here).
+// The show takes no text input, so it reads no table; a table the user names
+// stays in force. setenv is not safe beside threads that read the environment,
+// hence before any thread starts.
+void LeaveOutComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 0); }
+
+// Making the first OpenGL window loads Mesa's driver, and LLVM with it: ~75 ms of
+// the start-up, spent by the system's loader. SDL asks for it only after its video
+// has started; this loads it meanwhile, from the folder "dri" beside the system's
+// libGL, where Mesa keeps its drivers (LIBGL_DRIVERS_PATH, when set, comes first).
+// All of Mesa's drivers are one library under several names, so the software
+// rasteriser's name loads what any of them needs. The libraries stay loaded, as
+// they would with SDL. Where there is no such driver nothing happens.
+void LoadGlDriverAhead() {
+    std::string folder;
+    if (const char* path = std::getenv("LIBGL_DRIVERS_PATH"); path != nullptr && *path != '\0') {
+        folder = path;
+        folder = folder.substr(0, folder.find(':'));
+    } else if (void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL)) {
+        link_map* map = nullptr;
+        if (dlinfo(gl, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) {
+            const std::string library = map->l_name;
+            folder = library.substr(0, library.rfind('/') + 1) + "dri";
+        }
+    }
+    if (!folder.empty()) static_cast<void>(dlopen((folder + "/swrast_dri.so").c_str(), RTLD_LAZY | RTLD_LOCAL));
+}
+#endif
+
 // One reference on SDL's video subsystem, for the time the object lives.
 class VideoReference {
 public:
@@ -71,15 +108,34 @@ IntPoint CentreInWorkArea(const WorkArea& area, IntSize outer) {
 Window::Window() = default;
 
 Window::~Window() {
+    if (driverLoad_.joinable()) driverLoad_.join();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::Prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    NameApplication();
+#ifdef QV_X11_VIDEO
+    LeaveOutComposeTable();
+    // Through EGL the window's OpenGL starts ~15-20 ms sooner than through GLX, which
+    // first fetches and matches every frame buffer configuration the X server has.
+    // Create falls back to GLX where EGL does not give the window GLX would; a value
+    // the user sets in the environment wins.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Without a display there is no window to make, and nothing to load for it.
+    if (SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr) {
+        driverLoad_ = std::thread(LoadGlDriverAhead);
+    }
+#endif
 }
 
 bool Window::Create(IntSize clientSize, const std::string& caption) {
     if (window_ != nullptr) return false;
     caption_ = caption;
     if (!videoStarted_) {
-        NameApplication();
+        Prepare();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         TraceStartup("video started");
@@ -100,11 +156,27 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // The window's GL needs the driver: the loader would wait for it anyway.
+    if (driverLoad_.joinable()) driverLoad_.join();
     // Not resizable: SDL then asks the window manager for a fixed size, which most
     // desktops answer by leaving out the maximise button.
-    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               clientSize.width < 1 ? 1 : clientSize.width,
-                               clientSize.height < 1 ? 1 : clientSize.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    const auto make = [&] {
+        return SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                clientSize.width < 1 ? 1 : clientSize.width,
+                                clientSize.height < 1 ? 1 : clientSize.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    };
+    window_ = make();
+#ifdef QV_X11_VIDEO
+    // EGL may choose a visual with an alpha channel, where GLX chooses one without:
+    // the frame's alpha would then let a compositing desktop show through.
+    if (SDL_getenv(SDL_HINT_VIDEO_X11_FORCE_EGL) == nullptr &&
+        SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
+        (window_ == nullptr || WindowHasAlphaChannel(window_))) {
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        window_ = make();
+    }
+#endif
     if (window_ == nullptr) return false;
     // Before it is shown: window managers read the hints when they map a window.
     AskForCloseOnlyFrame(window_);

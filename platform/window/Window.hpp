@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/core/Types.hpp"
 
@@ -26,6 +27,11 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Begins what Create needs and can start early: the process environment SDL's
+    // video reads, and on X11 the loading of the OpenGL driver on a thread of its
+    // own. Call it before the program starts threads of its own; Create calls it
+    // when nobody did.
+    void Prepare();
     // Creates the window hidden, with an OpenGL 3.3 core drawable and a frame with
     // a close button only; false on failure.
     [[nodiscard]] bool Create(IntSize clientSize, const std::string& caption);
@@ -64,6 +70,8 @@ private:
     SDL_Window* window_ = nullptr;
     bool centreWhenFramed_ = false;  // centred without its frame; Show() centres again
     bool videoStarted_ = false;  // this window holds one reference on SDL's video subsystem
+    bool prepared_ = false;
+    std::thread driverLoad_;  // loads the OpenGL driver ahead of Create; joined by Create
     std::string caption_;
 };
 

@@ -207,6 +207,12 @@ TEST(ParticleObject, SetCapacityKeepsTheLiveParticles) {
             const TXParticle expected = Tagged(i);
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "slot " << i;
         }
+        // Slots past the live particles are zero records until a particle is born there.
+        const std::array<unsigned char, sizeof(TXParticle)> zero{};
+        for (std::int32_t i = c.countAfter; i < c.to; ++i) {
+            const TXParticle got = system.Particle(i);
+            EXPECT_EQ(std::memcmp(&got, zero.data(), sizeof got), 0) << "free slot " << i;
+        }
         // New slots are free; the pool fills up to its new size and no further.
         for (std::int32_t i = c.countAfter; i < c.to; ++i) EXPECT_TRUE(system.Spawn(0, 0)) << "slot " << i;
         EXPECT_FALSE(system.Spawn(0, 0));
