@@ -207,7 +207,7 @@ TEST(ParticleObject, SetCapacityKeepsTheLiveParticles) {
             const TXParticle expected = Tagged(i);
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "slot " << i;
         }
-        // Slots past the live particles are zero records until a particle is born there.
+        // Slots past the live particles read as all zero until a particle is born there.
         const std::array<unsigned char, sizeof(TXParticle)> zero{};
         for (std::int32_t i = c.countAfter; i < c.to; ++i) {
             const TXParticle got = system.Particle(i);
