@@ -59,7 +59,8 @@ void TPeakMeter::UpdateAnim(std::int32_t LeftLevel, std::int32_t RightLevel) {
     BounceFlip ^= 1;
     if (BounceFlip == 1) {
         // The one value whose negation does not fit saturates instead.
-        BounceOffset = BounceOffset == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
-                                                                                 : -BounceOffset;
+        BounceOffset = BounceOffset == std::numeric_limits<std::int32_t>::min()
+                           ? std::numeric_limits<std::int32_t>::max()
+                           : -BounceOffset;
     }
 }

@@ -67,7 +67,8 @@ void BM_Frame(benchmark::State& state) {
     platform::Canvas canvas;
     const std::int64_t count = state.range(0);
     for (auto _ : state) {
-        device->Render(0xFF000000, [&] { Record(canvas, count); }, canvas);
+        device->Render(
+            0xFF000000, [&] { Record(canvas, count); }, canvas);
         device->Finish();
     }
     state.SetItemsProcessed(state.iterations() * count);
@@ -89,10 +90,20 @@ void BM_RecordOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Frame<RecordQuads>)->Name("TexturedQuads16x16/Frame")->Arg(1000)->Arg(5000)->Arg(20000)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Frame<RecordPoints>)->Name("DrawPoint/Frame")->Arg(400)->Arg(5000)->Arg(50000)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame<RecordQuads>)
+    ->Name("TexturedQuads16x16/Frame")
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Frame<RecordPoints>)
+    ->Name("DrawPoint/Frame")
+    ->Arg(400)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RecordOnly<RecordQuads>)->Name("TexturedQuads16x16/RecordOnly")->Arg(5000);
 BENCHMARK(BM_RecordOnly<RecordPoints>)->Name("DrawPoint/RecordOnly")->Arg(5000);
 

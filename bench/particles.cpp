@@ -51,7 +51,8 @@ TXParticleSettings ShowLikeSettings() {
 }
 
 struct Scene {
-    Scene() : image("particles.image", IntSize{64, 32}, IntSize{32, 16}, std::vector<std::uint8_t>(64 * 32 * 4), false) {
+    Scene()
+        : image("particles.image", IntSize{64, 32}, IntSize{32, 16}, std::vector<std::uint8_t>(64 * 32 * 4), false) {
         ResetRandomFloat();
         ResetRandomInt();
         for (int i = 0; i < kSystems; ++i) {

@@ -65,7 +65,8 @@ void BM_RecordFirstSeconds(benchmark::State& state) {
             audio.clear();
             session.Advance(audio);
         }
-        state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+        state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames),
+                                                                 benchmark::Counter::kIsRate);
     }
 }
 BENCHMARK(BM_RecordFirstSeconds)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

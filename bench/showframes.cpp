@@ -34,8 +34,8 @@ void BM_ShowLoopFrames(benchmark::State& state) {
     for (auto _ : state) {
         if (!app.Step()) break;
     }
-    state.counters["frames_per_second"] =
-        benchmark::Counter(static_cast<double>(form->FramesDrawn() - framesBefore), benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(form->FramesDrawn() - framesBefore),
+                                                             benchmark::Counter::kIsRate);
     form->FormDestroy();
 }
 BENCHMARK(BM_ShowLoopFrames)->UseRealTime()->MinTime(5.0)->Unit(benchmark::kMicrosecond);

@@ -154,9 +154,7 @@ std::span<const std::string_view> XDrawEffectWords() { return kEffectWords; }
 bool ReadKeyValue(const XDocumentKey& key, std::string_view text, XKeyValue& value) {
     value = XKeyValue{key.fallback, {}};
     switch (key.kind) {
-        case XValueKind::Text:
-            value.text = std::string(text);
-            return true;
+        case XValueKind::Text: value.text = std::string(text); return true;
         case XValueKind::Float: {
             float f = 0.0f;
             if (!TryReadFloat(text, f)) return false;
@@ -178,9 +176,7 @@ bool ReadKeyValue(const XDocumentKey& key, std::string_view text, XKeyValue& val
         case XValueKind::Boolean:
             value.number = ReadBoolean(text) ? 1.0 : 0.0;
             return IsOneOf(text, std::array<std::string_view, 4>{"true", "yes", "false", "no"});
-        case XValueKind::EffectWord:
-            value.number = ReadDrawEffect(text);
-            return IsOneOf(text, kEffectWords);
+        case XValueKind::EffectWord: value.number = ReadDrawEffect(text); return IsOneOf(text, kEffectWords);
         case XValueKind::Angle: {
             float f = 0.0f;
             if (!TryReadFloat(text, f)) return false;

@@ -28,9 +28,8 @@ std::string_view XValueKindName(XValueKind kind);
 template <class T>
 using XSettingsFieldOf = T& (*)(TXParticleSettings&);
 using XSettingsField =
-    std::variant<std::monostate, XSettingsFieldOf<std::string>, XSettingsFieldOf<float>,
-                 XSettingsFieldOf<std::int32_t>, XSettingsFieldOf<Colour>, XSettingsFieldOf<bool>,
-                 XSettingsFieldOf<DrawEffect>>;
+    std::variant<std::monostate, XSettingsFieldOf<std::string>, XSettingsFieldOf<float>, XSettingsFieldOf<std::int32_t>,
+                 XSettingsFieldOf<Colour>, XSettingsFieldOf<bool>, XSettingsFieldOf<DrawEffect>>;
 
 struct XDocumentKey {
     std::string_view element;    // path below the root: "xsettings/emission/threads"

@@ -12,6 +12,6 @@ public:
     // point (both narrowed to float32 first); returns the new Angle.
     virtual double AngleTo(double x, double y);
 
-    Point2 Position{};  // screen pixels
+    Point2 Position{};   // screen pixels
     float Angle = 0.0f;  // radians
 };

@@ -29,13 +29,34 @@ namespace {
 
 // The float fields of a particle, one column of the pool each.
 enum Field : int {
-    kFrame, kFrameRate,
-    kPositionX, kPositionY, kOffsetX, kOffsetY, kVelocityX, kVelocityY,
-    kGravity, kRadialAccel, kTangentialAccel,
-    kAngle, kSpin,
-    kScaleX, kScaleY, kScaleRateX, kScaleRateY,
-    kColorA, kColorR, kColorG, kColorB, kColorRateA, kColorRateR, kColorRateG, kColorRateB,
-    kAge, kMiddleTime, kLife,
+    kFrame,
+    kFrameRate,
+    kPositionX,
+    kPositionY,
+    kOffsetX,
+    kOffsetY,
+    kVelocityX,
+    kVelocityY,
+    kGravity,
+    kRadialAccel,
+    kTangentialAccel,
+    kAngle,
+    kSpin,
+    kScaleX,
+    kScaleY,
+    kScaleRateX,
+    kScaleRateY,
+    kColorA,
+    kColorR,
+    kColorG,
+    kColorB,
+    kColorRateA,
+    kColorRateR,
+    kColorRateG,
+    kColorRateB,
+    kAge,
+    kMiddleTime,
+    kLife,
     kFloatFields
 };
 
@@ -73,7 +94,6 @@ float& FieldOf(TXParticle& p, int field) {
 }
 
 float FieldOf(const TXParticle& p, int field) { return FieldOf(const_cast<TXParticle&>(p), field); }
-
 
 std::uint32_t g_floatSeed = 0;
 
@@ -206,7 +226,8 @@ void TXParticleSystem::SetCapacity(std::int32_t capacity) {
         std::copy(from, from + kept, columns.get() + static_cast<std::size_t>(f) * static_cast<std::size_t>(stride));
     }
     std::vector<Colour> packedColours(static_cast<std::size_t>(stride), 0u);
-    std::copy(packedColours_.begin(), packedColours_.begin() + static_cast<std::ptrdiff_t>(kept), packedColours.begin());
+    std::copy(packedColours_.begin(), packedColours_.begin() + static_cast<std::ptrdiff_t>(kept),
+              packedColours.begin());
     columns_ = std::move(columns);
     packedColours_ = std::move(packedColours);
     stride_ = stride;
@@ -489,7 +510,7 @@ Bits4 ChannelByte(Float4 v) { return BitsOf(v + Splat4(8388608.0f)) & SplatBits4
 struct StepContext {
     float dt = 0.0f;
     Point2 systemPosition{};
-    Point2 scaleEnd{};     // the end targets as the settings give them now
+    Point2 scaleEnd{};  // the end targets as the settings give them now
     Colour colourEnd = 0;
 };
 
@@ -677,8 +698,7 @@ void TXParticleSystem::Render(std::int32_t dx, std::int32_t dy) const {
         float corners[4][8];  // particle k's corners: x, y of each
         if (Image != nullptr) {
             platform::CornersByRectangle(
-                platform::RotatedQuads(x, y, w, h, halfW, halfH, Splat4(1.0f), Load4(Column(kAngle) + first)),
-                corners);
+                platform::RotatedQuads(x, y, w, h, halfW, halfH, Splat4(1.0f), Load4(Column(kAngle) + first)), corners);
         } else {
             for (int k = 0; k < 4; ++k) {
                 corners[k][0] = Lane(x, k);

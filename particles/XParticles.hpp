@@ -76,17 +76,17 @@ struct TXParticleSettings {
     std::string Uid;        // kept; nothing reads it
     std::string ImageName;  // looked up in the system's Images
     const platform::Image* Image = nullptr;
-    std::int32_t Pattern = 0;          // pattern at birth
-    DrawEffect DrawFx = EffectNone;    // EffectNone keeps the canvas's last blending
-    std::int32_t FrameEnd = 0;         // pattern at the end of life; negative or = Pattern: no animation
-    bool BackwardRender = false;       // newest particle drawn first
-    std::int32_t Rate = 0;             // particles per second
-    float Lifetime = 0.0f;             // seconds of emission after Start
+    std::int32_t Pattern = 0;        // pattern at birth
+    DrawEffect DrawFx = EffectNone;  // EffectNone keeps the canvas's last blending
+    std::int32_t FrameEnd = 0;       // pattern at the end of life; negative or = Pattern: no animation
+    bool BackwardRender = false;     // newest particle drawn first
+    std::int32_t Rate = 0;           // particles per second
+    float Lifetime = 0.0f;           // seconds of emission after Start
     float LifeMin = 0.0f, LifeMax = 0.0f;
-    float Middle = 0.0f;     // fraction of the life at which the middle values are reached
-    float Direction = 0.0f;  // radians; 0 points down the screen
-    bool Relative = false;   // add the angle of the system's last movement
-    float Spread = 0.0f;     // radians
+    float Middle = 0.0f;       // fraction of the life at which the middle values are reached
+    float Direction = 0.0f;    // radians; 0 points down the screen
+    bool Relative = false;     // add the angle of the system's last movement
+    float Spread = 0.0f;       // radians
     std::int32_t Threads = 0;  // fixed directions in the fan; 0 or less: continuous fan
     bool Indexed = false;      // fixed directions in turn rather than at random
     float VelocityMin = 0.0f, VelocityMax = 0.0f;
@@ -116,10 +116,10 @@ public:
     TXParticleSystem& operator=(const TXParticleSystem&) = delete;
 
     // Set by the creator right after construction; none of them is owned.
-    platform::Device* Device = nullptr;       // only its width and height are read
-    platform::ImageList* Images = nullptr;    // where the document's image name is looked up
-    platform::Canvas* Canvas = nullptr;       // target of Render
-    const platform::Image* Image = nullptr;   // none: particles are drawn as points
+    platform::Device* Device = nullptr;      // only its width and height are read
+    platform::ImageList* Images = nullptr;   // where the document's image name is looked up
+    platform::Canvas* Canvas = nullptr;      // target of Render
+    const platform::Image* Image = nullptr;  // none: particles are drawn as points
 
     // --- the object and its emitters
     // Resizes the pool; a negative capacity counts as 0. The particles in the slots
@@ -176,12 +176,12 @@ public:
     // --- drawing
     void Render(std::int32_t dx, std::int32_t dy) const;
 
-    float EmissionClock = -1.0f;      // seconds since emission started; −1 while not emitting
-    float EmissionRemainder = 0.0f;   // fraction of a particle carried between updates
-    float AngleOffset = 0.0f;         // radians added to every emission angle
-    Point2 PreviousPosition{};        // position at the end of the last Update
-    std::int32_t ThreadIndex = 0;     // next direction of indexed thread emission
-    std::int32_t Alpha = 255;         // alpha multiplier applied when drawing
+    float EmissionClock = -1.0f;     // seconds since emission started; −1 while not emitting
+    float EmissionRemainder = 0.0f;  // fraction of a particle carried between updates
+    float AngleOffset = 0.0f;        // radians added to every emission angle
+    Point2 PreviousPosition{};       // position at the end of the last Update
+    std::int32_t ThreadIndex = 0;    // next direction of indexed thread emission
+    std::int32_t Alpha = 255;        // alpha multiplier applied when drawing
 
 private:
     bool LoadDocument(const platform::XmlNode* root);

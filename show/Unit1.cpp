@@ -379,7 +379,8 @@ std::vector<std::string> TForm1::FindMissingMedia(std::int32_t particlesImage, s
     std::vector<std::uint8_t> bytes;
     platform::DecodedPng shot;
     const bool decoded = archive_->ReadRecord("shot.image", bytes) &&
-                         (readAhead_ != nullptr ? readAhead_->DecodeImage(bytes, shot) : platform::DecodePng(bytes, shot));
+                         (readAhead_ != nullptr ? readAhead_->DecodeImage(bytes, shot)
+                                                : platform::DecodePng(bytes, shot));
     if (!decoded) {
         missing.emplace_back("shot.image");
     }
@@ -388,11 +389,11 @@ std::vector<std::string> TForm1::FindMissingMedia(std::int32_t particlesImage, s
 
 void TForm1::UseReadAhead(TMediaReadAhead* readAhead) {
     if (images_) {
-        images_->SetPngDecoder(readAhead == nullptr ? platform::ImageList::PngDecoder{}
-                                                    : [readAhead](std::span<const std::uint8_t> bytes,
-                                                                  platform::DecodedPng& out) {
-                                                          return readAhead->DecodeImage(bytes, out);
-                                                      });
+        images_->SetPngDecoder(readAhead == nullptr
+                                   ? platform::ImageList::PngDecoder{}
+                                   : [readAhead](std::span<const std::uint8_t> bytes, platform::DecodedPng& out) {
+                                         return readAhead->DecodeImage(bytes, out);
+                                     });
     }
     if (Music.AudioSystem) {
         Music.AudioSystem->SetMemoryDecoderOpener(
@@ -409,7 +410,7 @@ void TForm1::ReportMissingMedia() {
     const std::string path = archive_->FileName().string();
     const std::string text = archive_->EnsureOpen()
                                  ? "The media archive " + path + " lacks records the show needs: " + list + "."
-                                 : "The media archive " + path + " is missing or unreadable (the show needs " +
-                                       list + ").";
+                                 : "The media archive " + path + " is missing or unreadable (the show needs " + list +
+                                       ").";
     showMessage_(text);
 }

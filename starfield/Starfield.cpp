@@ -21,8 +21,7 @@ void TStar::Advance(std::int32_t Speed, std::int32_t Width, std::int32_t Height)
     }
 }
 
-TStarField::TStarField(platform::Canvas& Canvas, std::int32_t StarCount, std::int32_t Width,
-                       std::int32_t Height)
+TStarField::TStarField(platform::Canvas& Canvas, std::int32_t StarCount, std::int32_t Width, std::int32_t Height)
     : StarCount(StarCount < 0 ? 0 : StarCount), Width(Width), Height(Height), Canvas(Canvas) {
     Stars.resize(static_cast<std::size_t>(this->StarCount));
     std::uint8_t layer = 1;

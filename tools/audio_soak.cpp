@@ -26,7 +26,8 @@ namespace {
 // Work that keeps a core busy for about `ms` milliseconds.
 double Spin(double ms) {
     const std::uint64_t until = SDL_GetPerformanceCounter() +
-                                static_cast<std::uint64_t>(ms / 1000.0 * static_cast<double>(SDL_GetPerformanceFrequency()));
+                                static_cast<std::uint64_t>(ms / 1000.0 *
+                                                           static_cast<double>(SDL_GetPerformanceFrequency()));
     double x = 1.0;
     while (SDL_GetPerformanceCounter() < until) {
         for (int i = 0; i < 1000; ++i) x = std::sqrt(x + i);

@@ -23,8 +23,9 @@
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::printf("usage: vector_snapshot [output.png] [ticks]\n"
-                    "Renders the show's spinning point model offscreen and writes the frame as a PNG.\n");
+        std::printf(
+            "usage: vector_snapshot [output.png] [ticks]\n"
+            "Renders the show's spinning point model offscreen and writes the frame as a PNG.\n");
         return 0;
     }
     const std::string output = argc > 1 ? argv[1] : "vector-gx.png";
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::Panel panel(713, 609);
-    auto engine = std::make_unique<TVectorParticleEngine>(device, canvas, images, archive, "vectorparticles.xml", panel);
+    auto engine = std::make_unique<TVectorParticleEngine>(device, canvas, images, archive, "vectorparticles.xml",
+                                                          panel);
     if (!engine->LoadModel("gx.v3d", archive)) {
         std::fprintf(stderr, "vector_snapshot: gx.v3d did not load\n");
         return 1;
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
 
     for (int t = 0; t <= ticks; ++t) {
         if (t > 0) engine->Turn(0.02, 0.02, 0.02, 35);
-        device.Render(0xFF000000u, [&] { engine->Render(); }, canvas);
+        device.Render(
+            0xFF000000u, [&] { engine->Render(); }, canvas);
     }
     const std::vector<std::uint8_t> rgba = device.ReadBackBuffer();
     if (!platform::EncodePng(output, IntSize{device.Width(), device.Height()}, rgba)) {

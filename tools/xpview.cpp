@@ -155,7 +155,8 @@ public:
     Scene(const Options& options, platform::Device& device, platform::Canvas& canvas, platform::ImageList& images,
           platform::MediaArchive& archive)
         : options_(options), device_(device), canvas_(canvas), images_(images), archive_(archive),
-          restart_(options.restart.value_or(options.emitters == EmitterSource::Point ? RestartMode::Dead : RestartMode::Tick)) {
+          restart_(options.restart.value_or(options.emitters == EmitterSource::Point ? RestartMode::Dead
+                                                                                     : RestartMode::Tick)) {
         if (options.emitters == EmitterSource::Logo) bitmap_ = platform::Bitmap::FromBmp(LogoBitmapBytes());
         if (options.emitters == EmitterSource::Bitmap) bitmap_ = platform::Bitmap::FromBmp(ReadFile(options.bitmap));
         if (options.stars) {
@@ -165,7 +166,8 @@ public:
             stars_->Layer2Alpha = 192;
             stars_->Layer3Alpha = 255;
         }
-        place_ = Point2{static_cast<float>(ShowBackBufferSize.width / 2), static_cast<float>(ShowBackBufferSize.height / 2)};
+        place_ = Point2{static_cast<float>(ShowBackBufferSize.width / 2),
+                        static_cast<float>(ShowBackBufferSize.height / 2)};
         if (bitmap_ != nullptr) {
             place_ = Point2{kLogoLeft, static_cast<float>((ShowBackBufferSize.height - bitmap_->Height()) / 2)};
         }
@@ -209,16 +211,12 @@ public:
     // One tick of the show: place and advance the system, then move the stars.
     void Tick() {
         switch (restart_) {
-            case RestartMode::Tick:
-                system_->StartAt(place_);
-                break;
+            case RestartMode::Tick: system_->StartAt(place_); break;
             case RestartMode::Dead:
                 system_->MoveTo(place_, false);
                 if (system_->EmissionClock < 0.0f && system_->Count() == 0) system_->Start();
                 break;
-            case RestartMode::Once:
-                system_->MoveTo(place_, false);
-                break;
+            case RestartMode::Once: system_->MoveTo(place_, false); break;
         }
         system_->Update(ShowTickStep);
         if (stars_ != nullptr) stars_->Move(1);
@@ -262,8 +260,8 @@ private:
                     std::to_string(at.x + hi.x) + ", y " + std::to_string(at.y + lo.y) + ".." +
                     std::to_string(at.y + hi.y);
         }
-        std::printf("loaded %s: %s; rate %d, lifetime %g\n", options_.document.string().c_str(), where.c_str(),
-                    s.Rate, static_cast<double>(s.Lifetime));
+        std::printf("loaded %s: %s; rate %d, lifetime %g\n", options_.document.string().c_str(), where.c_str(), s.Rate,
+                    static_cast<double>(s.Lifetime));
         std::fflush(stdout);
     }
 
@@ -335,7 +333,8 @@ public:
 
 private:
     static int OnEvent(void* self, SDL_Event* event) {
-        if (event->type == SDL_KEYDOWN && event->key.repeat == 0) static_cast<Viewer*>(self)->Key(event->key.keysym.sym);
+        if (event->type == SDL_KEYDOWN && event->key.repeat == 0)
+            static_cast<Viewer*>(self)->Key(event->key.keysym.sym);
         return 0;
     }
 
@@ -357,7 +356,8 @@ private:
     }
 
     void Frame() {
-        device_.Render(0x00000000, [this] { scene_.Draw(); }, canvas_);
+        device_.Render(
+            0x00000000, [this] { scene_.Draw(); }, canvas_);
         if (screenshotWanted_) {
             screenshotWanted_ = false;
             const fs::path file = NextScreenshotName();
@@ -431,7 +431,8 @@ int RunHeadless(const Options& options) {
     std::printf("after %d ticks: %d of %d particles\n", options.ticks, scene.Count(), scene.Capacity());
     int status = 0;
     if (!options.screenshot.empty()) {
-        device.Render(0x00000000, [&scene] { scene.Draw(); }, canvas);
+        device.Render(
+            0x00000000, [&scene] { scene.Draw(); }, canvas);
         if (SavePng(device, options.screenshot)) {
             std::printf("saved %s\n", options.screenshot.string().c_str());
         } else {
@@ -549,8 +550,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xpview: no such file: %s\n", options.document.string().c_str());
         return 1;
     }
-    if (options.emitters == EmitterSource::Bitmap &&
-        platform::Bitmap::FromBmp(ReadFile(options.bitmap)) == nullptr) {
+    if (options.emitters == EmitterSource::Bitmap && platform::Bitmap::FromBmp(ReadFile(options.bitmap)) == nullptr) {
         std::fprintf(stderr, "xpview: %s is not a BMP file xpview can read\n", options.bitmap.string().c_str());
         return 1;
     }

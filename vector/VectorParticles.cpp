@@ -131,8 +131,8 @@ std::optional<TVectorParticleObject> ParseModelRecord(std::string_view text) {
         // without making room for a count the record cannot hold.
         TVectorPoint scratch;
         for (std::size_t k = 1; k < lineCount; ++k) ReadPointLine(lines[k], fields, scratch);
-        throw EListError(static_cast<std::int32_t>(
-            std::min<std::size_t>(lineCount, std::numeric_limits<std::int32_t>::max())));
+        throw EListError(
+            static_cast<std::int32_t>(std::min<std::size_t>(lineCount, std::numeric_limits<std::int32_t>::max())));
     }
 
     TVectorParticleObject model;
@@ -176,8 +176,8 @@ TVectorPoint ProjectPoint(const TVectorPoint& p, const TProjectionView& v) {
     return out;
 }
 
-void SortIndicesByDepth(std::span<std::int32_t> order, std::span<const TVectorPoint> projected,
-                        std::span<double> keys, std::span<TSortRange> stack) {
+void SortIndicesByDepth(std::span<std::int32_t> order, std::span<const TVectorPoint> projected, std::span<double> keys,
+                        std::span<TSortRange> stack) {
     const std::size_t n = order.size();
     if (n < 2) return;
     // The depths in draw order, side by side: the partition scans then run over
@@ -252,8 +252,8 @@ bool TVectorParticleEngine::ReadModel(std::string_view name, platform::MediaArch
 
     std::vector<std::uint8_t> bytes;
     if (!archive.ReadRecord(name, bytes)) bytes.clear();  // an unreadable record reads as empty text
-    std::optional<TVectorParticleObject> model =
-        ParseModelRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::optional<TVectorParticleObject> model = ParseModelRecord(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!model) return false;
     Models[static_cast<std::size_t>(ModelCount)] = std::move(*model);
     ++ModelCount;
@@ -301,8 +301,8 @@ void TVectorParticleEngine::Turn(double dx, double dy, double dz, double distanc
 }
 
 void TVectorParticleEngine::Project() {
-    const TProjectionView view =
-        MakeProjectionView(AngleX, AngleY, AngleZ, Distance, panel_.ClientWidth(), panel_.ClientHeight());
+    const TProjectionView view = MakeProjectionView(AngleX, AngleY, AngleZ, Distance, panel_.ClientWidth(),
+                                                    panel_.ClientHeight());
     for (std::int32_t i = 0; i < PointCount; ++i) {
         Projected[static_cast<std::size_t>(i)] = ProjectPoint(Points[static_cast<std::size_t>(i)], view);
     }

@@ -116,8 +116,8 @@ struct TSortRange {
 // them, but pending right parts wait on `stack` instead of the call stack; it needs
 // order.size() / 2 + 1 entries (pending ranges are disjoint and at least two long).
 // `keys` is scratch of order.size() entries.
-void SortIndicesByDepth(std::span<std::int32_t> order, std::span<const TVectorPoint> projected,
-                        std::span<double> keys, std::span<TSortRange> stack);
+void SortIndicesByDepth(std::span<std::int32_t> order, std::span<const TVectorPoint> projected, std::span<double> keys,
+                        std::span<TSortRange> stack);
 
 // ---- The engine -----------------------------------------------------------
 
@@ -134,8 +134,7 @@ public:
     // missing image stops creation. The device and the archive are only handed on;
     // the panel's client size is read at every projection.
     TVectorParticleEngine(platform::Device& device, platform::Canvas& canvas, platform::ImageList& images,
-                          platform::MediaArchive& archive, std::string_view documentName,
-                          const platform::Panel& panel);
+                          platform::MediaArchive& archive, std::string_view documentName, const platform::Panel& panel);
     virtual ~TVectorParticleEngine();
     TVectorParticleEngine(const TVectorParticleEngine&) = delete;
     TVectorParticleEngine& operator=(const TVectorParticleEngine&) = delete;
@@ -165,7 +164,7 @@ public:
     void Render();
     void SetAlpha(std::int32_t alpha);
 
-    platform::Canvas* Canvas;    // not owned
+    platform::Canvas* Canvas;     // not owned
     platform::ImageList* Images;  // not owned
     std::int32_t CurrentModel = 0;
     std::int32_t ModelCount = 0;
@@ -179,7 +178,7 @@ public:
     double AngleZ = 0.0;
     std::int32_t OffsetX = 0;  // written by the owner
     std::int32_t OffsetY = 0;
-    std::int32_t Alpha = 0;    // the last value given to SetAlpha
+    std::int32_t Alpha = 0;                            // the last value given to SetAlpha
     std::unique_ptr<TXParticleSystem> ParticleSystem;  // owned
     std::array<TVectorParticleObject, MaxModels> Models{};
 

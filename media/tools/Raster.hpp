@@ -41,7 +41,8 @@ struct Pixel {
 
 class Picture {
 public:
-    Picture(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
+    Picture(int width, int height)
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -69,7 +70,8 @@ public:
     }
 
     // As Paint, with a colour per pixel.
-    void PaintShaded(const std::function<float(float, float)>& alphaAt, const std::function<Rgb(float, float)>& colourAt) {
+    void PaintShaded(const std::function<float(float, float)>& alphaAt,
+                     const std::function<Rgb(float, float)>& colourAt) {
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) {
                 const float a = alphaAt(x + 0.5f, y + 0.5f);

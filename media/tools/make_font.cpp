@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
     xml << "  </chars>\n";
     xml << "  <kernings count=\"" << kernings.size() << "\">\n";
     for (const Kerning& k : kernings) {
-        xml << "    <kerning first=\"" << k.first << "\" second=\"" << k.second << "\" amount=\"" << k.amount << "\"/>\n";
+        xml << "    <kerning first=\"" << k.first << "\" second=\"" << k.second << "\" amount=\"" << k.amount
+            << "\"/>\n";
     }
     xml << "  </kernings>\n</font>\n";
     xml.close();

@@ -81,7 +81,10 @@ bool ReadGlow(const fs::path& file, Sprite& glow) {
         for (int x = 0; x < glow.size; ++x)
             glow.alpha[static_cast<std::size_t>(y * glow.size + x)] =
                 png.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(png.size.width) +
-                          static_cast<std::size_t>(x)) * 4 + 3] / 255.0f;
+                          static_cast<std::size_t>(x)) *
+                             4 +
+                         3] /
+                255.0f;
     return true;
 }
 
@@ -114,11 +117,12 @@ bool DrawIcon(int size, const std::vector<ModelPoint>& model, const Sprite& glow
 
     // Night sky: black at the top, turning to the greeting's purple at the bottom.
     picture.Fill([&](float x, float y) { return tile.Inside(x, y); },
-                 [&](float, float y) { return raster::Mix(Rgb{0.02f, 0.02f, 0.07f}, Rgb{0.20f, 0.05f, 0.30f}, SmoothStep(0.2f * s, s, y)); });
+                 [&](float, float y) {
+                     return raster::Mix(Rgb{0.02f, 0.02f, 0.07f}, Rgb{0.20f, 0.05f, 0.30f}, SmoothStep(0.2f * s, s, y));
+                 });
     std::vector<float> tileCover(static_cast<std::size_t>(size * size));
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            tileCover[static_cast<std::size_t>(y * size + x)] = picture.At(x, y).a;
+        for (int x = 0; x < size; ++x) tileCover[static_cast<std::size_t>(y * size + x)] = picture.At(x, y).a;
 
     // The star field's three layers: single pixels in three greys, more of them
     // on a larger icon.

@@ -156,16 +156,16 @@ std::vector<std::uint8_t> EncodeBmp(const Bits& bits) {
     PutLe(out, offset + pixelBytes, 4);
     PutLe(out, 0, 4);
     PutLe(out, offset, 4);
-    PutLe(out, 40, 4);       // header size
+    PutLe(out, 40, 4);  // header size
     PutLe(out, kWidth, 4);
     PutLe(out, kHeight, 4);  // positive: rows stored bottom to top
     PutLe(out, 1, 2);        // planes
     PutLe(out, 1, 2);        // bits per pixel
     PutLe(out, 0, 4);        // no compression
     PutLe(out, pixelBytes, 4);
-    PutLe(out, 3780, 4);     // 96 pixels per inch
+    PutLe(out, 3780, 4);  // 96 pixels per inch
     PutLe(out, 3780, 4);
-    PutLe(out, 2, 4);        // palette entries
+    PutLe(out, 2, 4);  // palette entries
     PutLe(out, 2, 4);
     PutLe(out, 0x00FFFFFF, 4);  // entry 0: white (blue, green, red, reserved)
     PutLe(out, 0x00000000, 4);  // entry 1: black
@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
     // An unchanged bitmap is left untouched, so the program that embeds it is not rebuilt.
     {
         std::ifstream old(file, std::ios::binary);
-        const std::vector<std::uint8_t> previous((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> previous((std::istreambuf_iterator<char>(old)),
+                                                 std::istreambuf_iterator<char>());
         if (previous == bmp) return 0;
     }
     std::ofstream out(file, std::ios::binary);

@@ -168,7 +168,7 @@ bool InStar(float x, float y) {
     float a = std::atan2(dx, -dy);
     if (a < 0) a += 2.0f * kPi;
     const float sector = 2.0f * kPi / 5.0f;
-    const float local = std::fmod(a, sector) / sector;  // 0 at a point, 0.5 between two points
+    const float local = std::fmod(a, sector) / sector;    // 0 at a point, 0.5 between two points
     const float toward = std::fabs(local - 0.5f) * 2.0f;  // 1 at a point, 0 between
     // The edge between an outer point (radius 13.5) and an inner corner (radius 5.5)
     // is a straight line; intersect the ray with it.
@@ -224,33 +224,35 @@ int main(int argc, char** argv) {
         const float size = 8.0f + 6.0f * t;
         const float peak = 1.0f - 0.65f * t;
         const std::uint32_t seed = 101u + static_cast<std::uint32_t>(k) * 7u;
-        place(8 + k, [=](float x, float y) { return Puff(x, y, size, t, seed, peak); }, plain);
+        place(
+            8 + k, [=](float x, float y) { return Puff(x, y, size, t, seed, peak); }, plain);
     }
 
     // The burning star, white-hot bloom first and ember last; the bright steps
     // alternate with dim ones and turn their rays, so the star twinkles.
     constexpr float kEighth = kPi / 8.0f;
     const StarStep burning[16] = {
-        {9.0f, 6.5f, 0.0f, 0.0f, 1.0f},          // 16 bloom
-        {7.0f, 5.5f, 14.0f, 0.0f, 1.0f},         // 17 bloom with rays
-        {0.0f, 5.0f, 14.5f, kEighth, 1.0f},      // 18
-        {0.0f, 4.0f, 0.0f, 0.0f, 0.55f},         // 19 dim
+        {9.0f, 6.5f, 0.0f, 0.0f, 1.0f},      // 16 bloom
+        {7.0f, 5.5f, 14.0f, 0.0f, 1.0f},     // 17 bloom with rays
+        {0.0f, 5.0f, 14.5f, kEighth, 1.0f},  // 18
+        {0.0f, 4.0f, 0.0f, 0.0f, 0.55f},     // 19 dim
         {0.0f, 4.8f, 13.5f, 2.0f * kEighth, 1.0f},
         {0.0f, 4.5f, 7.0f, 0.0f, 0.85f},
         {0.0f, 4.5f, 13.0f, 3.0f * kEighth, 1.0f},
-        {0.0f, 3.7f, 0.0f, 0.0f, 0.5f},          // 23 dim
+        {0.0f, 3.7f, 0.0f, 0.0f, 0.5f},  // 23 dim
         {0.0f, 4.2f, 12.0f, 0.0f, 1.0f},
         {0.0f, 4.0f, 6.0f, kEighth, 0.8f},
         {0.0f, 4.0f, 11.0f, 2.0f * kEighth, 0.95f},
-        {0.0f, 3.3f, 0.0f, 0.0f, 0.45f},         // 27 dim
+        {0.0f, 3.3f, 0.0f, 0.0f, 0.45f},  // 27 dim
         {0.0f, 3.7f, 9.0f, 3.0f * kEighth, 0.85f},
         {0.0f, 3.3f, 4.5f, 0.0f, 0.65f},
-        {0.0f, 2.9f, 0.0f, 0.0f, 0.55f},         // 30 ember
-        {0.0f, 2.4f, 0.0f, 0.0f, 0.35f},         // 31 faint ember
+        {0.0f, 2.9f, 0.0f, 0.0f, 0.55f},  // 30 ember
+        {0.0f, 2.4f, 0.0f, 0.0f, 0.35f},  // 31 faint ember
     };
     for (int k = 0; k < 16; ++k) {
         const StarStep step = burning[k];
-        place(16 + k, [=](float x, float y) { return BurningStar(x, y, step); }, plain);
+        place(
+            16 + k, [=](float x, float y) { return BurningStar(x, y, step); }, plain);
     }
 
     const std::filesystem::path out = std::filesystem::path(argv[1]) / "particles.image";

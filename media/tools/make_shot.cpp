@@ -70,7 +70,8 @@ void DrawTier(raster::Picture& p, const Tier& t, float dripPeriod, float dripPha
         const Rgb c = pearls[index % 3];
         p.Fill([&](float px, float py) { return InEllipse(px, py, x, y, 4.2f, 4.2f); },
                [&](float px, float py) {
-                   const float h = std::exp(-((px - x + 1.5f) * (px - x + 1.5f) + (py - y + 1.5f) * (py - y + 1.5f)) / 3.0f);
+                   const float h = std::exp(-((px - x + 1.5f) * (px - x + 1.5f) + (py - y + 1.5f) * (py - y + 1.5f)) /
+                                            3.0f);
                    return Lighten(c, h);
                });
     }
@@ -122,7 +123,9 @@ void DrawCandle(raster::Picture& p, float cx, float base, Rgb stripe) {
            [&](float, float) { return Lighten(stripe, 0.6f); });
     // Wick.
     p.Fill([&](float x, float y) { return std::fabs(x - cx) <= 0.8f && y >= top - 6.0f && y <= top; },
-           [&](float, float) { return Rgb{0.35f, 0.3f, 0.25f}; });
+           [&](float, float) {
+               return Rgb{0.35f, 0.3f, 0.25f};
+           });
 
     // Flame: a glow, then an orange teardrop, then a white-yellow core.
     const float fy = top - 14.0f;
@@ -177,18 +180,32 @@ int main(int argc, char** argv) {
                return Shade(Rgb{0.55f, 0.85f, 1.0f}, k * (y < 252.0f ? 1.1f : 0.95f));
            });
     p.Fill([](float x, float y) { return InEllipse(x, y, kCentreX, 249.0f, 118.0f, 17.0f); },
-           [](float, float) { return Rgb{0.8f, 0.95f, 1.0f}; });
+           [](float, float) {
+               return Rgb{0.8f, 0.95f, 1.0f};
+           });
 
-    const Tier lower{kCentreX, 172.0f, 246.0f, 100.0f, 17.0f,
-                     Rgb{1.0f, 0.3f, 0.62f}, Rgb{1.0f, 0.93f, 0.97f}, Rgb{1.0f, 0.8f, 0.9f}};
-    const Tier upper{kCentreX, 112.0f, 170.0f, 68.0f, 12.0f,
-                     Rgb{0.62f, 0.4f, 1.0f}, Rgb{1.0f, 0.98f, 0.88f}, Rgb{0.95f, 0.9f, 1.0f}};
+    const Tier lower{kCentreX,
+                     172.0f,
+                     246.0f,
+                     100.0f,
+                     17.0f,
+                     Rgb{1.0f, 0.3f, 0.62f},
+                     Rgb{1.0f, 0.93f, 0.97f},
+                     Rgb{1.0f, 0.8f, 0.9f}};
+    const Tier upper{kCentreX,
+                     112.0f,
+                     170.0f,
+                     68.0f,
+                     12.0f,
+                     Rgb{0.62f, 0.4f, 1.0f},
+                     Rgb{1.0f, 0.98f, 0.88f},
+                     Rgb{0.95f, 0.9f, 1.0f}};
     DrawTier(p, lower, 24.0f, 0.1f);
     DrawTier(p, upper, 20.0f, 0.35f);
 
     // Candles on the top face, the outer ones further back.
-    const Rgb stripes[] = {{1.0f, 0.25f, 0.3f}, {0.2f, 0.85f, 1.0f}, {1.0f, 0.85f, 0.1f}, {0.35f, 1.0f, 0.45f},
-                           {1.0f, 0.4f, 0.9f}};
+    const Rgb stripes[] = {
+        {1.0f, 0.25f, 0.3f}, {0.2f, 0.85f, 1.0f}, {1.0f, 0.85f, 0.1f}, {0.35f, 1.0f, 0.45f}, {1.0f, 0.4f, 0.9f}};
     const float xs[] = {-46.0f, -23.0f, 0.0f, 23.0f, 46.0f};
     const float depth[] = {-3.0f, 3.0f, 6.0f, 3.0f, -3.0f};
     const int order[] = {0, 4, 1, 3, 2};  // back to front

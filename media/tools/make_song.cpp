@@ -97,8 +97,10 @@ std::optional<int> ParseNote(const std::string& s) {
     if (s.size() < 2 || s[0] < 'A' || s[0] > 'G') return std::nullopt;
     int pc = kPitchClass[s[0] - 'A'];
     std::size_t i = 1;
-    if (s[i] == '#') pc += 1, ++i;
-    else if (s[i] == 'b') pc -= 1, ++i;
+    if (s[i] == '#')
+        pc += 1, ++i;
+    else if (s[i] == 'b')
+        pc -= 1, ++i;
     if (i + 1 != s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
     return (s[i] - '0') * 12 + pc;
 }
@@ -144,7 +146,8 @@ Sample Quantise(const std::string& name, const std::vector<double>& wave, int vo
     s.name = name;
     s.volume = volume;
     s.data.assign(2, 0);
-    for (double v : wave) s.data.push_back(static_cast<std::int8_t>(std::lround(std::clamp(v / peak * 126.0, -127.0, 127.0))));
+    for (double v : wave)
+        s.data.push_back(static_cast<std::int8_t>(std::lround(std::clamp(v / peak * 126.0, -127.0, 127.0))));
     if (s.data.size() % 2) s.data.push_back(0);
     if (s.data.size() > 131070) Fail(name, "sample longer than a module allows");
     if (loopLength > 0) {
@@ -257,8 +260,8 @@ Sample SynthDrum(const std::string& name, const std::string& kind, const std::ma
 // ------------------------------------------------------------------ the score
 
 struct Cell {
-    int note = -1;  // 0 .. 35, or none
-    int sample = 0;  // 1 .. 31, or none
+    int note = -1;    // 0 .. 35, or none
+    int sample = 0;   // 1 .. 31, or none
     int effect = -1;  // none
     int param = 0;
 };
@@ -376,7 +379,8 @@ Score ReadScore(const std::filesystem::path& path) {
             }
             for (const auto& w : words) {
                 if (w == "|") {
-                    if (open->rows % score.bar != 0) Fail(where, "bar line after " + std::to_string(open->rows) + " rows");
+                    if (open->rows % score.bar != 0)
+                        Fail(where, "bar line after " + std::to_string(open->rows) + " rows");
                     continue;
                 }
                 const int lastRows = open->tokens.empty() ? 4 : open->tokens.back().rows;
@@ -423,7 +427,8 @@ Score ReadScore(const std::filesystem::path& path) {
         } else if (key == "track") {
             if (words.size() < 3) Fail(where, "track <name> <instrument> ...");
             if (score.tracks.count(words[1])) Fail(where, "track " + words[1] + " defined twice");
-            if (words[2] != "drums" && !score.instruments.count(words[2])) Fail(where, "unknown instrument " + words[2]);
+            if (words[2] != "drums" && !score.instruments.count(words[2]))
+                Fail(where, "unknown instrument " + words[2]);
             const auto kv = KeyValues(words, 3, where);
             Track& track = score.tracks[words[1]];
             track.name = words[1];
@@ -597,7 +602,8 @@ std::vector<std::uint8_t> WriteModule(const Score& score, const Compiled& song) 
     std::vector<std::uint8_t> out;
     PutText(out, score.title, 20);
     for (int i = 0; i < 31; ++i) {
-        const Sample* s = i < static_cast<int>(score.samples.size()) ? &score.samples[static_cast<std::size_t>(i)] : nullptr;
+        const Sample* s = i < static_cast<int>(score.samples.size()) ? &score.samples[static_cast<std::size_t>(i)]
+                                                                     : nullptr;
         PutText(out, s ? s->name : std::string(), 22);
         Put16(out, s ? static_cast<int>(s->data.size() / 2) : 0);
         out.push_back(0);  // finetune
@@ -608,7 +614,8 @@ std::vector<std::uint8_t> WriteModule(const Score& score, const Compiled& song) 
     out.push_back(static_cast<std::uint8_t>(song.order.size()));
     out.push_back(0x7F);
     for (int i = 0; i < 128; ++i) {
-        out.push_back(static_cast<std::uint8_t>(i < static_cast<int>(song.order.size()) ? song.order[static_cast<std::size_t>(i)] : 0));
+        out.push_back(static_cast<std::uint8_t>(
+            i < static_cast<int>(song.order.size()) ? song.order[static_cast<std::size_t>(i)] : 0));
     }
     PutText(out, "M.K.", 4);
     for (const auto& pattern : song.patterns) {

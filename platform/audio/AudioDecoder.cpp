@@ -202,8 +202,9 @@ public:
             const double t = position_ - static_cast<double>(at);
             for (int c = 0; c < 2; ++c) {
                 const double p0 = Frame(at - 1, c), p1 = Frame(at, c), p2 = Frame(at + 1, c), p3 = Frame(at + 2, c);
-                const double v = p1 + 0.5 * t * (p2 - p0 + t * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 +
-                                                                  t * (3.0 * (p1 - p2) + p3 - p0)));
+                const double v = p1 + 0.5 * t *
+                                          (p2 - p0 +
+                                           t * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + t * (3.0 * (p1 - p2) + p3 - p0)));
                 out[2 * done + static_cast<std::size_t>(c)] = static_cast<float>(v);
             }
             ++done;
@@ -256,7 +257,8 @@ private:
 
     double Frame(std::int64_t index, int channel) const {
         const std::int64_t i = index - base_;
-        if (i < 0 || 2 * i >= static_cast<std::int64_t>(frames_.size())) return 0.0;  // before the start or past the end
+        if (i < 0 || 2 * i >= static_cast<std::int64_t>(frames_.size()))
+            return 0.0;  // before the start or past the end
         return frames_[static_cast<std::size_t>(2 * i + channel)];
     }
 
@@ -266,8 +268,8 @@ private:
     std::vector<float> chunk_;
 
     bool resampling_ = false;
-    double step_ = 1.0;      // file frames per output frame
-    double position_ = 0.0;  // in file frames
+    double step_ = 1.0;          // file frames per output frame
+    double position_ = 0.0;      // in file frames
     std::vector<float> frames_;  // stereo file frames from base_ on
     std::int64_t base_ = 0;
     bool ended_ = false;

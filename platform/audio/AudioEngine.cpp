@@ -280,8 +280,8 @@ std::uint32_t AudioEngine::StreamBufferSize() const { return streamBufferBytes_;
 bool AudioEngine::CreateStreamFromMemory(const void* data, std::size_t size, SoundHandle& out) {
     out = {};
     if (initialised_) {
-        std::shared_ptr<AudioDecoder> decoder =
-            openFromMemory_ ? openFromMemory_(data, size, kSampleRate) : OpenDecoderFromMemory(data, size, kSampleRate);
+        std::shared_ptr<AudioDecoder> decoder = openFromMemory_ ? openFromMemory_(data, size, kSampleRate)
+                                                                : OpenDecoderFromMemory(data, size, kSampleRate);
         if (decoder) {
             std::lock_guard lock(state_);
             out.id = NextId();
@@ -328,8 +328,7 @@ bool AudioEngine::PlaySound(SoundHandle sound, ChannelHandle& out) {
     {
         std::lock_guard lock(state_);
         auto s = sounds_.find(sound.id);
-        if (s != sounds_.end() && s->second.channel == 0 &&
-            channels_.size() < static_cast<std::size_t>(maxChannels_)) {
+        if (s != sounds_.end() && s->second.channel == 0 && channels_.size() < static_cast<std::size_t>(maxChannels_)) {
             out.id = NextId();
             Channel& channel = channels_[out.id];
             channel.sound = sound.id;

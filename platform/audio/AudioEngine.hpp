@@ -56,8 +56,19 @@ enum EqualizerParameter : int {
 
 // One call made on the engine, as kept in a journal (see SetJournal).
 enum class AudioOp : std::uint8_t {
-    Init, Close, CreateEqualizer, SetParameter, SetActive, AddEffect, RemoveEffect, ReleaseEffect,
-    SetStreamBufferSize, CreateStream, PlaySound, Stop, ReleaseSound,
+    Init,
+    Close,
+    CreateEqualizer,
+    SetParameter,
+    SetActive,
+    AddEffect,
+    RemoveEffect,
+    ReleaseEffect,
+    SetStreamBufferSize,
+    CreateStream,
+    PlaySound,
+    Stop,
+    ReleaseSound,
 };
 struct AudioCall {
     AudioOp op = AudioOp::Init;
@@ -71,11 +82,11 @@ struct AudioCall {
 struct MixStats {
     std::uint64_t callbacks = 0;
     std::uint64_t framesMixed = 0;
-    std::uint64_t lateCallbacks = 0;   // took longer than the audio they produced
+    std::uint64_t lateCallbacks = 0;  // took longer than the audio they produced
     double longestCallbackMs = 0.0;
-    double longestGapMs = 0.0;         // between the starts of two callbacks
-    double longestLockWaitMs = 0.0;    // the mixer waiting for the main thread's calls
-    double bufferMs = 0.0;             // audio one callback produces
+    double longestGapMs = 0.0;       // between the starts of two callbacks
+    double longestLockWaitMs = 0.0;  // the mixer waiting for the main thread's calls
+    double bufferMs = 0.0;           // audio one callback produces
 };
 
 class AudioEngine {

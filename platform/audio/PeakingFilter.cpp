@@ -7,8 +7,7 @@
 
 namespace platform {
 
-BiquadCoefficients MakePeakingCoefficients(double sampleRate, double centreHz, double bandwidthOctaves,
-                                           double gain) {
+BiquadCoefficients MakePeakingCoefficients(double sampleRate, double centreHz, double bandwidthOctaves, double gain) {
     const double nyquist = sampleRate / 2.0;
     const double centre = std::clamp(centreHz, 1.0, nyquist * 0.98);
     const double w0 = 2.0 * std::numbers::pi * centre / sampleRate;

@@ -16,8 +16,7 @@ struct BiquadCoefficients {
 
 // Coefficients of the peaking filter. Centres at or above the Nyquist frequency
 // are pulled just below it, so every finite input gives a stable filter.
-BiquadCoefficients MakePeakingCoefficients(double sampleRate, double centreHz, double bandwidthOctaves,
-                                           double gain);
+BiquadCoefficients MakePeakingCoefficients(double sampleRate, double centreHz, double bandwidthOctaves, double gain);
 
 // Magnitude of the filter's response at `frequencyHz`, for checking a design.
 double PeakingMagnitude(const BiquadCoefficients& c, double sampleRate, double frequencyHz);

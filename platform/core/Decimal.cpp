@@ -220,9 +220,7 @@ RoundedBinary RoundDecimal(const DecimalNumber& number, int precision, std::int3
 
 float DecimalToFloat(const DecimalNumber& number) { return AssembleFloat(false, RoundDecimal(number, 24, -149)); }
 
-double DecimalToDouble(const DecimalNumber& number) {
-    return AssembleDouble(false, RoundDecimal(number, 53, -1074));
-}
+double DecimalToDouble(const DecimalNumber& number) { return AssembleDouble(false, RoundDecimal(number, 53, -1074)); }
 
 Extended DecimalToExtended(const DecimalNumber& number) {
     const RoundedBinary r = RoundDecimal(number, 64, std::numeric_limits<std::int32_t>::min());

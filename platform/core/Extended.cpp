@@ -213,7 +213,8 @@ Extended operator/(Extended a, Extended b) {
     using Kind = Extended::Kind;
     const bool negative = a.negative_ != b.negative_;
     if (a.kind_ == Kind::NaN || b.kind_ == Kind::NaN) return Extended::NotANumber();
-    if (a.kind_ == Kind::Infinite) return b.kind_ == Kind::Infinite ? Extended::NotANumber() : Extended::Infinity(negative);
+    if (a.kind_ == Kind::Infinite)
+        return b.kind_ == Kind::Infinite ? Extended::NotANumber() : Extended::Infinity(negative);
     if (b.kind_ == Kind::Infinite) return Extended::Zero(negative);
     if (b.IsZero()) return a.IsZero() ? Extended::NotANumber() : Extended::Infinity(negative);
     if (a.IsZero()) return Extended::Zero(negative);
@@ -224,8 +225,7 @@ Extended operator/(Extended a, Extended b) {
     UInt128 remainder = (numerator % b.significand_) << 1;
     const bool guard = remainder >= b.significand_;
     if (guard) remainder -= b.significand_;
-    return Extended::Round(negative, (quotient << 1) | (guard ? 1 : 0), a.exponent_ - b.exponent_ - 65,
-                           remainder != 0);
+    return Extended::Round(negative, (quotient << 1) | (guard ? 1 : 0), a.exponent_ - b.exponent_ - 65, remainder != 0);
 }
 
 float Extended::ToFloat() const {

@@ -22,10 +22,12 @@ void SineCosine(Float4 angle, Float4& sine, Float4& cosine) {
     const Float4 z = r * r;
 
     // Minimax polynomials of sine and cosine on [−π/4, π/4].
-    const Float4 sinR =
-        ((Splat4(-1.9515295891e-4f) * z + Splat4(8.3321608736e-3f)) * z + Splat4(-1.6666654611e-1f)) * z * r + r;
+    const Float4 sinR = ((Splat4(-1.9515295891e-4f) * z + Splat4(8.3321608736e-3f)) * z + Splat4(-1.6666654611e-1f)) *
+                            z * r +
+                        r;
     const Float4 cosR = ((Splat4(2.443315711809948e-5f) * z + Splat4(-1.388731625493765e-3f)) * z +
-                         Splat4(4.166664568298827e-2f)) * z * z -
+                         Splat4(4.166664568298827e-2f)) *
+                            z * z -
                         Splat4(0.5f) * z + Splat4(1.0f);
 
     // Odd quarter turns swap sine and cosine; the signs follow the quadrant, and the

@@ -22,7 +22,8 @@ public:
     std::uint32_t U8(std::uint64_t at) const { return bytes_[at]; }
     std::uint32_t U16(std::uint64_t at) const { return bytes_[at] | (bytes_[at + 1] << 8); }
     std::uint32_t U32(std::uint64_t at) const {
-        return bytes_[at] | (bytes_[at + 1] << 8) | (bytes_[at + 2] << 16) | (static_cast<std::uint32_t>(bytes_[at + 3]) << 24);
+        return bytes_[at] | (bytes_[at + 1] << 8) | (bytes_[at + 2] << 16) |
+               (static_cast<std::uint32_t>(bytes_[at + 3]) << 24);
     }
     std::int32_t I32(std::uint64_t at) const { return std::bit_cast<std::int32_t>(U32(at)); }
 
@@ -54,16 +55,17 @@ std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
 }  // namespace
 
 Bitmap::Bitmap(IntSize size, std::vector<std::uint32_t> pixels) : size_(size), pixels_(std::move(pixels)) {
-    const std::uint64_t needed = size_.width > 0 && size_.height > 0
-                                     ? static_cast<std::uint64_t>(size_.width) * static_cast<std::uint64_t>(size_.height)
-                                     : 0;
+    const std::uint64_t needed = size_.width > 0 && size_.height > 0 ? static_cast<std::uint64_t>(size_.width) *
+                                                                           static_cast<std::uint64_t>(size_.height)
+                                                                     : 0;
     if (needed == 0) size_ = IntSize{};
     pixels_.resize(needed, 0);
 }
 
 std::int32_t Bitmap::Pixel(std::int32_t x, std::int32_t y) const {
     if (x < 0 || y < 0 || x >= size_.width || y >= size_.height) return -1;
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width) + static_cast<std::size_t>(x);
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width) +
+                           static_cast<std::size_t>(x);
     return static_cast<std::int32_t>(pixels_[at] & 0x00FFFFFFu);
 }
 

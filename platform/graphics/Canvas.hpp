@@ -28,7 +28,7 @@ struct DrawCall {
     const Image* image = nullptr;     // none: untextured (points, or a pattern outside the image)
     DrawEffect effect = EffectBlend;  // the blending in force, never EffectNone
     std::uint32_t firstVertex = 0;
-    std::uint32_t vertexCount = 0;    // 1 per point, 4 per quad
+    std::uint32_t vertexCount = 0;  // 1 per point, 4 per quad
 };
 
 struct SpriteBatch {

@@ -300,7 +300,8 @@ bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     sdlContext = SDL_GL_CreateContext(sdlWindow);
-    if (sdlContext == nullptr) return Fail(std::string("WebGL 2 needed, the browser offers none (") + SDL_GetError() + ")");
+    if (sdlContext == nullptr)
+        return Fail(std::string("WebGL 2 needed, the browser offers none (") + SDL_GetError() + ")");
     hasContext = true;
     if (!MakeCurrent()) return Fail(std::string("the page's WebGL context cannot be made current: ") + SDL_GetError());
     return true;
@@ -328,7 +329,8 @@ bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
         return Fail("OpenGL 3.3 core needed, the window offers " + offered + " (" + refusal + ")");
     }
     hasContext = true;
-    if (!MakeCurrent()) return Fail(std::string("the window's OpenGL context cannot be made current: ") + SDL_GetError());
+    if (!MakeCurrent())
+        return Fail(std::string("the window's OpenGL context cannot be made current: ") + SDL_GetError());
     // Without vertical sync frames go out as fast as they are drawn; a driver that
     // refuses the interval keeps its own, which changes only the pace.
     SDL_GL_SetSwapInterval(verticalSync ? 1 : 0);
@@ -343,9 +345,18 @@ bool Device::Gl::CreateOffscreenContext() {
     if (eglDisplay == EGL_NO_DISPLAY) return Fail(displayError);
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return Fail("EGL offers no desktop OpenGL: " + EglErrorText());
 
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                       EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                                       EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
@@ -365,9 +376,9 @@ bool Device::Gl::CreateOffscreenContext() {
         if (eglSurface == EGL_NO_SURFACE) return Fail("EGL gives no pbuffer surface: " + EglErrorText());
     }
     const EGLConfig contextConfig = config != nullptr ? config : EGL_NO_CONFIG_KHR;
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
+    const EGLint contextAttributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     eglContext = eglCreateContext(eglDisplay, contextConfig, EGL_NO_CONTEXT, contextAttributes);
     if (eglContext == EGL_NO_CONTEXT) {
         const std::string refusal = EglErrorText();
@@ -538,8 +549,8 @@ GLuint Device::Gl::TextureFor(const Image& image) {
     if (found != textures.end()) return found->second;
 
     const IntSize imageSize = image.Size();
-    const std::size_t expected =
-        static_cast<std::size_t>(std::max(imageSize.width, 0)) * static_cast<std::size_t>(std::max(imageSize.height, 0)) * 4;
+    const std::size_t expected = static_cast<std::size_t>(std::max(imageSize.width, 0)) *
+                                 static_cast<std::size_t>(std::max(imageSize.height, 0)) * 4;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     // Pixels that do not match the size (or a size the GPU cannot hold) would be
@@ -695,7 +706,8 @@ bool Device::Initialize() {
     Finalize();
     error_.clear();
     auto gl = std::make_unique<Gl>();
-    const bool made = window_ != nullptr ? gl->CreateWindowContext(*window_, verticalSync_) : gl->CreateOffscreenContext();
+    const bool made = window_ != nullptr ? gl->CreateWindowContext(*window_, verticalSync_)
+                                         : gl->CreateOffscreenContext();
     TraceStartup("OpenGL context");
     if (!made || !gl->CreateResources(IntSize{width_, height_})) {
         error_ = gl->error;
@@ -705,8 +717,7 @@ bool Device::Initialize() {
 
     // Lower priorities first; equal priorities in the order they subscribed.
     auto handlers = createHandlers_;
-    std::stable_sort(handlers.begin(), handlers.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(handlers.begin(), handlers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     bool success = false;
     for (const auto& entry : handlers) {
         if (entry.second) entry.second(success);

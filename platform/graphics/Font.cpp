@@ -123,8 +123,7 @@ std::int32_t Font::MeasureText(std::u32string_view text) const {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(width, INT32_MIN, INT32_MAX));
 }
 
-void Font::DrawGradientText(Point2 position, std::u32string_view text, Colour top, Colour bottom,
-                            float opacity) const {
+void Font::DrawGradientText(Point2 position, std::u32string_view text, Colour top, Colour bottom, float opacity) const {
     DrawGradientText(*canvas_, position, text, top, bottom, opacity);
 }
 
@@ -147,14 +146,14 @@ void Font::DrawGradientText(Canvas& canvas, Point2 position, std::u32string_view
             const Colour upperColour = ModulateAlpha(
                 InterpolateColour(top, bottom, static_cast<float>(glyph->yoffset) / lineHeight), alpha);
             const Colour lowerColour = ModulateAlpha(
-                InterpolateColour(top, bottom, static_cast<float>(std::int64_t{glyph->yoffset} + glyph->height) /
-                                                      lineHeight),
+                InterpolateColour(top, bottom,
+                                  static_cast<float>(std::int64_t{glyph->yoffset} + glyph->height) / lineHeight),
                 alpha);
             canvas.UseImageRegion(page_, static_cast<float>(glyph->x), static_cast<float>(glyph->y),
                                   static_cast<float>(glyph->width), static_cast<float>(glyph->height));
-            canvas.DrawTexturedQuad(Quad{{Point2{left, upper}, Point2{right, upper}, Point2{right, lower},
-                                          Point2{left, lower}}},
-                                    Colour4{{upperColour, upperColour, lowerColour, lowerColour}}, EffectBlend);
+            canvas.DrawTexturedQuad(
+                Quad{{Point2{left, upper}, Point2{right, upper}, Point2{right, lower}, Point2{left, lower}}},
+                Colour4{{upperColour, upperColour, lowerColour, lowerColour}}, EffectBlend);
         }
         pen += static_cast<float>(advance);
         previousGlyph = glyph;

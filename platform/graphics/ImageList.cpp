@@ -18,7 +18,8 @@ std::int32_t ImageList::AddImageFromArchive(std::string_view record, MediaArchiv
     if (!archive.ReadRecord(record, bytes)) return -1;
     DecodedPng png;
     if (!(decode_ ? decode_(bytes, png) : DecodePng(bytes, png))) return -1;
-    return AddImage(std::make_unique<Image>(std::string(record), png.size, png.patternSize, std::move(png.rgba), mipmap));
+    return AddImage(
+        std::make_unique<Image>(std::string(record), png.size, png.patternSize, std::move(png.rgba), mipmap));
 }
 
 std::int32_t ImageList::AddImage(std::unique_ptr<Image> image) {

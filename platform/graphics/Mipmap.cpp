@@ -42,7 +42,8 @@ std::vector<std::uint8_t> HalveImage(std::span<const std::uint8_t> rgba, IntSize
     std::vector<Sample> columns(static_cast<std::size_t>(halved.width));
     for (int x = 0; x < halved.width; ++x) columns[static_cast<std::size_t>(x)] = SampleAt(x, halved.width, size.width);
     const auto texel = [&](int x, int y) {
-        return rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)) * 4;
+        return rgba.data() +
+               (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)) * 4;
     };
     std::uint8_t* target = out.data();
     for (int y = 0; y < halved.height; ++y) {

@@ -12,7 +12,7 @@ namespace platform {
 
 struct DecodedPng {
     IntSize size;
-    IntSize patternSize;  // the whole image when the chunk is missing or malformed
+    IntSize patternSize;             // the whole image when the chunk is missing or malformed
     std::vector<std::uint8_t> rgba;  // 8-bit RGBA, rows top to bottom
 };
 
@@ -29,8 +29,8 @@ constexpr std::size_t kMaxPngBytes = std::size_t{64} << 20;
 
 // Writes 8-bit RGBA; a non-zero pattern size adds the `pattern-size` chunk.
 [[nodiscard]] bool EncodePng(const std::filesystem::path& file, IntSize size, std::span<const std::uint8_t> rgba,
-               IntSize patternSize = {});
+                             IntSize patternSize = {});
 [[nodiscard]] bool EncodePng(std::vector<std::uint8_t>& out, IntSize size, std::span<const std::uint8_t> rgba,
-               IntSize patternSize = {});
+                             IntSize patternSize = {});
 
 }  // namespace platform

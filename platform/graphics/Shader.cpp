@@ -56,7 +56,8 @@ GLuint CompileShader(GLenum stage, const char* source, std::string& error) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        error = std::string("the ") + StageName(stage) + " shader does not compile: " + InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+        error = std::string("the ") + StageName(stage) +
+                " shader does not compile: " + InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
         return 0;
     }

@@ -92,8 +92,7 @@ bool MediaArchive::ReadRecord(std::string_view name, std::vector<std::uint8_t>& 
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr) return fail(zip_strerror(archive_));
     constexpr std::uint64_t kFirstPiece = 64 << 10;
-    std::vector<std::uint8_t> data(
-        static_cast<std::size_t>(declared ? std::min(stat.size, kFirstPiece) : kFirstPiece));
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(declared ? std::min(stat.size, kFirstPiece) : kFirstPiece));
     std::size_t done = 0;
     std::string why;
     for (;;) {

@@ -66,7 +66,7 @@ std::filesystem::path FindProgram(const std::string& name) {
         if (end == std::string::npos) end = folders.size();
         // An empty entry means the current folder, as shells read it.
         const std::filesystem::path folder = end > start ? std::filesystem::path(folders.substr(start, end - start))
-                                                          : std::filesystem::path(".");
+                                                         : std::filesystem::path(".");
         for (const std::string& suffix : suffixes) {
             const std::filesystem::path candidate = folder / (name + suffix);
             if (IsProgramFile(candidate)) return candidate;
@@ -244,9 +244,9 @@ bool ChildProcess::Start(const std::filesystem::path& program, const std::vector
     startup.hStdError = errors;
     PROCESS_INFORMATION child{};
     const BOOL started = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                       environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
-                                       environment.empty() ? nullptr : environment.data(),
-                                       folder.empty() ? nullptr : folder.c_str(), &startup, &child);
+                                        environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                                        environment.empty() ? nullptr : environment.data(),
+                                        folder.empty() ? nullptr : folder.c_str(), &startup, &child);
     const DWORD startError = GetLastError();
     if (!started) {
         error_ = "cannot start " + program.string() + ": " + WindowsMessage(startError);
@@ -429,7 +429,8 @@ bool ChildProcess::Write(const void* bytes, std::size_t count) {
         const ssize_t written = ::write(input_, p, count);
         if (written < 0) {
             if (errno == EINTR) continue;
-            error_ = errno == EPIPE ? "the child stopped reading" : "cannot write to the child: " + SystemMessage(errno);
+            error_ = errno == EPIPE ? "the child stopped reading"
+                                    : "cannot write to the child: " + SystemMessage(errno);
             return false;
         }
         p += written;
@@ -458,7 +459,8 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= end) return std::nullopt;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
     }
     pid_ = -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);

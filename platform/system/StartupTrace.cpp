@@ -63,7 +63,8 @@ void EnableStartupTrace(std::string program) {
         const std::lock_guard<std::mutex> lock(g_mutex);
         g_program = std::move(program);
         if (sinceStart >= 0.0) {
-            std::fprintf(stderr, "%s: start-up trace, ms since the program was loaded (%.0f ms after the process started)\n",
+            std::fprintf(stderr,
+                         "%s: start-up trace, ms since the program was loaded (%.0f ms after the process started)\n",
                          g_program.c_str(), sinceStart - sinceLoaded);
         } else {
             std::fprintf(stderr, "%s: start-up trace, ms since the program was loaded\n", g_program.c_str());

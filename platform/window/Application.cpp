@@ -87,9 +87,7 @@ void Application::UseFixedClock(std::int64_t stopTick) {
 
 void Application::Handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            terminated_ = true;
-            break;
+        case SDL_QUIT: terminated_ = true; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 terminated_ = true;
@@ -98,8 +96,7 @@ void Application::Handle(const SDL_Event& event) {
                 if (onResize_) onResize_();
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -138,7 +135,11 @@ void Application::FixedPass() {
 
 void Application::ReportFixedClockStopped() {
 #ifdef __EMSCRIPTEN__
-    EM_ASM({ if (Module['onFixedClockStopped']) Module['onFixedClockStopped']($0); }, static_cast<double>(stopTick_));
+    EM_ASM(
+        {
+            if (Module['onFixedClockStopped']) Module['onFixedClockStopped']($0);
+        },
+        static_cast<double>(stopTick_));
 #endif
 }
 

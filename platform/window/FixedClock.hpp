@@ -26,8 +26,7 @@ struct AudioStep {
 // multiple of `samplesPerPeriod` counted from the first sample of frame 0; a
 // multiple that falls on the frame's end ends its last stretch. Both counts
 // must be at least 1.
-std::vector<AudioStep> FrameAudioSteps(std::int64_t frame, std::int32_t samplesPerFrame,
-                                       std::int32_t samplesPerPeriod);
+std::vector<AudioStep> FrameAudioSteps(std::int64_t frame, std::int32_t samplesPerFrame, std::int32_t samplesPerPeriod);
 
 // "795" -> 795: a tick as the page's address gives it, decimal digits only, at
 // most kLastStopTick; anything else is no tick.

@@ -59,12 +59,8 @@ FrameTimer::FrameTimer()
                  static_cast<std::uint64_t>(SDL_GetPerformanceFrequency()), PassPause) {}
 
 FrameTimer::FrameTimer(Clock clock, std::uint64_t frequency, Sleep sleep)
-    : clock_(std::move(clock)),
-      frequency_(frequency),
-      sleep_(std::move(sleep)),
-      tickPeriod_(TickPeriodFor(rate_)),
-      framePeriod_(FramePeriodFor(cap_)),
-      previous_(clock_()) {}
+    : clock_(std::move(clock)), frequency_(frequency), sleep_(std::move(sleep)), tickPeriod_(TickPeriodFor(rate_)),
+      framePeriod_(FramePeriodFor(cap_)), previous_(clock_()) {}
 
 void FrameTimer::SetRate(double ticksPerSecond) {
     rate_ = ticksPerSecond >= 1.0 ? ticksPerSecond : 1.0;

@@ -36,7 +36,7 @@ std::uint64_t FixedTicksFor(std::uint64_t fixedMs, std::uint64_t tickPeriod);
 
 class FrameTimer {
 public:
-    using Clock = std::function<std::uint64_t()>;       // a counter value
+    using Clock = std::function<std::uint64_t()>;  // a counter value
     using Sleep = std::function<void(std::uint32_t ms)>;
     using Event = std::function<void()>;
 

@@ -102,7 +102,8 @@ private:
 }  // namespace
 
 IntPoint CentreInWorkArea(const WorkArea& area, IntSize outer) {
-    return IntPoint{CentreOnAxis(area.left, area.width, outer.width), CentreOnAxis(area.top, area.height, outer.height)};
+    return IntPoint{CentreOnAxis(area.left, area.width, outer.width),
+                    CentreOnAxis(area.top, area.height, outer.height)};
 }
 
 Window::Window() = default;
@@ -318,8 +319,11 @@ void ShowMessageBox(const std::string& title, const std::string& text, const Win
     // The page shows the text in place of the show; a browser's modal alert
     // would hold up the page. Without the page's handler the line above stands.
     static_cast<void>(parent);
-    EM_ASM({ if (Module['showMessage']) Module['showMessage'](UTF8ToString($0), UTF8ToString($1)); }, title.c_str(),
-           text.c_str());
+    EM_ASM(
+        {
+            if (Module['showMessage']) Module['showMessage'](UTF8ToString($0), UTF8ToString($1));
+        },
+        title.c_str(), text.c_str());
 #else
     // Without a display SDL returns at once with an error; the line above is then
     // all the user gets.

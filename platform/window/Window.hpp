@@ -69,7 +69,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     bool centreWhenFramed_ = false;  // centred without its frame; Show() centres again
-    bool videoStarted_ = false;  // this window holds one reference on SDL's video subsystem
+    bool videoStarted_ = false;      // this window holds one reference on SDL's video subsystem
     bool prepared_ = false;
     std::thread driverLoad_;  // loads the OpenGL driver ahead of Create; joined by Create
     std::string caption_;

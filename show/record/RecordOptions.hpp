@@ -9,13 +9,13 @@
 #include "show/ShowGeometry.hpp"
 
 struct TRecordOptions {
-    double Seconds = 30.0;                             // length written
-    std::filesystem::path Output = "quorvane.mp4";     // the video
-    std::filesystem::path Frames;                      // when set: PNG frames and audio.wav go here instead
-    std::int64_t Start = 0;                            // first tick written
+    double Seconds = 30.0;                          // length written
+    std::filesystem::path Output = "quorvane.mp4";  // the video
+    std::filesystem::path Frames;                   // when set: PNG frames and audio.wav go here instead
+    std::int64_t Start = 0;                         // first tick written
     bool Help = false;
     bool Version = false;
-    bool TraceStartup = false;                         // print how long each start-up step took
+    bool TraceStartup = false;  // print how long each start-up step took
 };
 
 // Limits beyond which a request is taken as a mistake.

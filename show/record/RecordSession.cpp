@@ -11,7 +11,8 @@
 #include "show/Unit1.hpp"
 
 static_assert(SamplesPerFrame * RecordFrameRate == RecordSampleRate, "a frame must be a whole number of samples");
-static_assert(SamplesPerMeterTick * 1000 == RecordSampleRate * MeterIntervalMs, "a meter period must be a whole number of samples");
+static_assert(SamplesPerMeterTick * 1000 == RecordSampleRate * MeterIntervalMs,
+              "a meter period must be a whole number of samples");
 static_assert(platform::AudioEngine::kSampleRate == RecordSampleRate, "the engine mixes at the recorded rate");
 
 std::vector<TAudioStep> FrameAudioSteps(std::int64_t frame) {
@@ -84,7 +85,8 @@ bool TRecordSession::Start() {
 void TRecordSession::Render(bool show) {
     TForm1& form = *form_;
     if (show) {
-        form.Device()->Render(0x00000000, [&form] { form.RenderEvent(); }, *form.Canvas());
+        form.Device()->Render(
+            0x00000000, [&form] { form.RenderEvent(); }, *form.Canvas());
     } else {
         form.RenderEvent();
         form.Canvas()->ClearBatch();

@@ -30,7 +30,7 @@ class TForm1;
 // A recording has one frame per tick.
 inline constexpr int RecordFrameRate = ShowTicksPerSecond;
 inline constexpr int RecordSampleRate = 48000;
-inline constexpr int SamplesPerFrame = RecordSampleRate / RecordFrameRate;  // 800
+inline constexpr int SamplesPerFrame = RecordSampleRate / RecordFrameRate;             // 800
 inline constexpr int SamplesPerMeterTick = RecordSampleRate * MeterIntervalMs / 1000;  // 768
 
 // One stretch of a frame's music, and whether the meter fires at its end.

@@ -182,8 +182,9 @@ public:
         }
         ffmpeg_ = platform::FindProgram("ffmpeg");
         if (ffmpeg_.empty()) {
-            error = "ffmpeg was not found on PATH: install it (scripts/install-deps does), or write PNG frames "
-                    "with --frames DIR";
+            error =
+                "ffmpeg was not found on PATH: install it (scripts/install-deps does), or write PNG frames "
+                "with --frames DIR";
             return false;
         }
         const std::string base = "." + output_.filename().string() + "." + UniqueSuffix();
@@ -198,11 +199,15 @@ public:
         }
         if (!Run({"-hide_banner", "-nostdin", "-encoders"}, error)) return false;
         const bool x264 = ReadAll(log_).find(" libx264 ") != std::string::npos;
-        std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-y",
-                                           "-f", "rawvideo", "-pix_fmt", "rgba",
-                                           "-s", std::to_string(ShowClientSize.width) + "x" +
-                                                     std::to_string(ShowClientSize.height),
-                                           "-r", std::to_string(RecordFrameRate), "-i", "-", "-an"};
+        std::vector<std::string> arguments{
+            "-hide_banner", "-loglevel",
+            "error",        "-y",
+            "-f",           "rawvideo",
+            "-pix_fmt",     "rgba",
+            "-s",           std::to_string(ShowClientSize.width) + "x" + std::to_string(ShowClientSize.height),
+            "-r",           std::to_string(RecordFrameRate),
+            "-i",           "-",
+            "-an"};
         if (x264) {
             arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "20"});
         } else {
@@ -251,9 +256,10 @@ public:
             error = "cannot write " + audio_.string() + ": " + wav_.Error();
             return false;
         }
-        if (!Run({"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", video_.string(), "-i",
-                  audio_.string(), "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
-                  "-movflags", "+faststart", "-f", "mp4", muxed_.string()},
+        if (!Run({"-hide_banner",  "-nostdin",  "-loglevel",     "error", "-y",    "-i",
+                  video_.string(), "-i",        audio_.string(), "-map",  "0:v:0", "-map",
+                  "1:a:0",         "-c:v",      "copy",          "-c:a",  "aac",   "-b:a",
+                  "192k",          "-movflags", "+faststart",    "-f",    "mp4",   muxed_.string()},
                  error)) {
             error = "ffmpeg could not add the audio: " + error;
             return false;

@@ -18,13 +18,13 @@
 struct TRecordResult {
     bool Ok = false;
     bool Interrupted = false;
-    std::string Error;                  // one line, when not Ok
-    std::filesystem::path Written;      // the video file or the frames folder
-    std::int64_t Frames = 0;            // frames written
-    double Seconds = 0.0;               // their length
-    std::uintmax_t Bytes = 0;           // size of everything written
-    double FramesPerSecond = 0.0;       // frames played (written or not) per second of wall time
-    std::string Surface;                // where the frames were drawn
+    std::string Error;              // one line, when not Ok
+    std::filesystem::path Written;  // the video file or the frames folder
+    std::int64_t Frames = 0;        // frames written
+    double Seconds = 0.0;           // their length
+    std::uintmax_t Bytes = 0;       // size of everything written
+    double FramesPerSecond = 0.0;   // frames played (written or not) per second of wall time
+    std::string Surface;            // where the frames were drawn
 };
 
 // Called after each frame played: frames played so far and in all.

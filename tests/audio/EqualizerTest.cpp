@@ -74,12 +74,12 @@ TEST_P(EqualizerResponseTest, SineChangesByTheBandsGain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, EqualizerResponseTest,
-                         ::testing::Values(BandCase{5, 6, 1000.0, 6.0, 0.3},   // the band's centre
-                                           BandCase{5, 6, 8000.0, 0.0, 0.5},   // three octaves away
+                         ::testing::Values(BandCase{5, 6, 1000.0, 6.0, 0.3},  // the band's centre
+                                           BandCase{5, 6, 8000.0, 0.0, 0.5},  // three octaves away
                                            BandCase{5, -6, 1000.0, -6.0, 0.3},
-                                           BandCase{0, 6, 31.0, 6.0, 0.3},     // lowest band
+                                           BandCase{0, 6, 31.0, 6.0, 0.3},         // lowest band
                                            BandCase{9, -12, 16000.0, -12.0, 0.3},  // highest, near Nyquist
-                                           BandCase{3, 12, 353.55, 6.0, 0.3},  // half an octave off: half the dB
+                                           BandCase{3, 12, 353.55, 6.0, 0.3},      // half an octave off: half the dB
                                            BandCase{3, 12, 2000.0, 0.0, 0.5}),
                          testsupport::NameFromPrinted());
 

@@ -50,7 +50,8 @@ protected:
 
     std::vector<AudioCall> SetEqualizerCalls(std::size_t band, float factor) const {
         const auto id = music_.BandDsp[band].id;
-        return {{AudioOp::SetActive, id, 0, 0.0f}, {AudioOp::SetParameter, id, platform::EqGain, factor},
+        return {{AudioOp::SetActive, id, 0, 0.0f},
+                {AudioOp::SetParameter, id, platform::EqGain, factor},
                 {AudioOp::SetActive, id, 0, 1.0f}};
     }
     std::vector<AudioCall> StopCalls(std::uint32_t channel, std::uint32_t sound) const {
@@ -248,13 +249,13 @@ std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, BadModuleTest,
-    ::testing::Values(BadRecord{"missing", false, {}}, BadRecord{"empty", true, {}},
-                      BadRecord{"text", true, std::vector<std::uint8_t>(2000, 'x')},
-                      BadRecord{"cut_in_the_header", true, Truncated(audiotest::TinyModule(), 600)},
-                      BadRecord{"zeros", true, std::vector<std::uint8_t>(4096, 0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, BadModuleTest,
+                         ::testing::Values(BadRecord{"missing", false, {}}, BadRecord{"empty", true, {}},
+                                           BadRecord{"text", true, std::vector<std::uint8_t>(2000, 'x')},
+                                           BadRecord{"cut_in_the_header", true,
+                                                     Truncated(audiotest::TinyModule(), 600)},
+                                           BadRecord{"zeros", true, std::vector<std::uint8_t>(4096, 0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A file that cannot be played stops what played and leaves silence.
 class BadSongFileTest : public MusicTest, public ::testing::WithParamInterface<const char*> {};
@@ -275,9 +276,9 @@ TEST_P(BadSongFileTest, LeavesTheMusicSilent) {
     std::vector<float> out(2048, 1.0f);
     ASSERT_TRUE(music_.AudioSystem->RenderOffline(out.data(), 1024));
     for (float v : out) ASSERT_EQ(v, 0.0f);
-    EXPECT_EQ(std::count_if(calls_.begin(), calls_.end(),
-                            [](const AudioCall& c) { return c.op == AudioOp::CreateStream; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(calls_.begin(), calls_.end(), [](const AudioCall& c) { return c.op == AudioOp::CreateStream; }),
+        1);
     EXPECT_FALSE(music_.SongSound);
     EXPECT_FALSE(music_.SongChannel);
     EXPECT_EQ(music_.AudioSystem->PlayingCount(), 0u);
@@ -287,7 +288,6 @@ TEST_P(BadSongFileTest, LeavesTheMusicSilent) {
     EXPECT_TRUE(BandsAttachedTo(music_.SongChannel));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadSongFileTest,
-                         ::testing::Values("missing", "directory", "empty", "text", "cut_wav"));
+INSTANTIATE_TEST_SUITE_P(Files, BadSongFileTest, ::testing::Values("missing", "directory", "empty", "text", "cut_wav"));
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 struct MeterCase {
     const char* name;
     friend void PrintTo(const MeterCase& c, std::ostream* os) { *os << c.name; }
-    std::vector<float> left;   // the latest 256 output samples; empty = silence
+    std::vector<float> left;  // the latest 256 output samples; empty = silence
     std::vector<float> right;
     int height;
     int offset;  // magnitude of BounceOffset: first tick negative, second positive
@@ -75,22 +75,25 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, PeakMeterTest,
-    ::testing::Values(
-        MeterCase{"silence", {}, {}, 610, 0},
-        // Full scale on the left: 32768 folds to 16384, a = h/4, offset h/8.
-        MeterCase{"full_scale_left_h610", With(1.0f), {}, 610, 76},       // 76.25
-        MeterCase{"full_scale_left_h612", With(1.0f), {}, 612, 76},       // 76.5: halves to even
-        MeterCase{"full_scale_left_h620", With(1.0f), {}, 620, 78},       // 77.5: halves to even
-        MeterCase{"negative_full_scale", With(-1.0f), {}, 610, 76},
-        MeterCase{"half_scale_both", With(0.5f), With(-0.5f, 255), 610, 152},  // 16384 kept: (152.5 + 152.5) / 2
-        MeterCase{"just_above_half", With(16385.0f / 32768.0f), {}, 610, 38},  // 16385 folds to 8192
-        MeterCase{"nan_samples_ignored", [] {
-                      auto v = With(0.75f, 3);
-                      v[0] = kNaN;
-                      v[200] = kNaN;
-                      return v;
-                  }(),
-                  {kNaN, kNaN}, 610, 57}),  // 24576 folds to 12288: a = 114.375
+    ::testing::Values(MeterCase{"silence", {}, {}, 610, 0},
+                      // Full scale on the left: 32768 folds to 16384, a = h/4, offset h/8.
+                      MeterCase{"full_scale_left_h610", With(1.0f), {}, 610, 76},  // 76.25
+                      MeterCase{"full_scale_left_h612", With(1.0f), {}, 612, 76},  // 76.5: halves to even
+                      MeterCase{"full_scale_left_h620", With(1.0f), {}, 620, 78},  // 77.5: halves to even
+                      MeterCase{"negative_full_scale", With(-1.0f), {}, 610, 76},
+                      MeterCase{"half_scale_both", With(0.5f), With(-0.5f, 255), 610,
+                                152},  // 16384 kept: (152.5 + 152.5) / 2
+                      MeterCase{"just_above_half", With(16385.0f / 32768.0f), {}, 610, 38},  // 16385 folds to 8192
+                      MeterCase{"nan_samples_ignored",
+                                [] {
+                                    auto v = With(0.75f, 3);
+                                    v[0] = kNaN;
+                                    v[200] = kNaN;
+                                    return v;
+                                }(),
+                                {kNaN, kNaN},
+                                610,
+                                57}),  // 24576 folds to 12288: a = 114.375
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PeakMeter, FailedReadCountsAsSilence) {

@@ -58,7 +58,8 @@ private:
 
 // The show's main window: its program's process id is on it.
 inline std::optional<Window> FindShowWindow(Display* display, long pid, Clock::duration limit) {
-    return FindWindow(display, [&](Window w) { return WindowPid(display, w) == pid; }, limit);
+    return FindWindow(
+        display, [&](Window w) { return WindowPid(display, w) == pid; }, limit);
 }
 
 // A test that runs the show beside it on the current X display.

@@ -3,7 +3,6 @@
 // media archive lacks what it needs refuses to start, saying what is missing.
 #include <gtest/gtest.h>
 
-
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "show/ShowGeometry.hpp"
@@ -146,7 +145,8 @@ TEST_F(ShowScenes, MissingMediaStopsTheStartWithOneMessageNamingWhatIsMissing) {
 
         const std::string text = ReadFile(errors);
         EXPECT_NE(text.find(copy.Archive().string()), std::string::npos) << text;
-        for (const std::string& word : c.mentioned) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+        for (const std::string& word : c.mentioned)
+            EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
         if (c.leftOut != nullptr) {
             // Only what is missing is named.
             for (const char* present : {"particles.image", "font1.image", "shot.image", "font1.xml"}) {

@@ -153,7 +153,8 @@ TEST_F(WindowManagerFixture, ShowCentresItsFramedWindowAndAsksForACloseButtonOnl
     // its position may still change for a moment after it appears.
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
-    const IntPoint expected{(width - 818) / 2, static_cast<int>(topBar) + (height - static_cast<int>(topBar) - 644) / 2};
+    const IntPoint expected{(width - 818) / 2,
+                            static_cast<int>(topBar) + (height - static_cast<int>(topBar) - 644) / 2};
     IntPoint at{};
     const auto end = Clock::now() + 5s;
     do {

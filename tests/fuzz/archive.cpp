@@ -12,8 +12,8 @@
 #include "platform/media/MediaArchive.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("qv-fuzz-archive-" + std::to_string(::getpid()) + ".asdb");
+    static const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                              ("qv-fuzz-archive-" + std::to_string(::getpid()) + ".asdb");
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

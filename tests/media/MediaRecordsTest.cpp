@@ -37,7 +37,10 @@ platform::DecodedPng DecodeStaged(const char* name) {
 }
 
 std::uint8_t AlphaAt(const platform::DecodedPng& png, int x, int y) {
-    return png.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(png.size.width) + static_cast<std::size_t>(x)) * 4 + 3];
+    return png
+        .rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(png.size.width) + static_cast<std::size_t>(x)) *
+                  4 +
+              3];
 }
 
 // Colour channels of every pixel that is not fully transparent.

@@ -20,9 +20,7 @@ using platform::AudioEngine;
 
 namespace {
 
-std::vector<std::uint8_t> ReadSong() {
-    return testsupport::ReadBytes(testsupport::MediaRecordPath("song.mod"));
-}
+std::vector<std::uint8_t> ReadSong() { return testsupport::ReadBytes(testsupport::MediaRecordPath("song.mod")); }
 
 TEST(Song, IsAFourChannelModuleOfAMinuteOrMore) {
     const auto song = ReadSong();

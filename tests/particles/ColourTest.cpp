@@ -25,7 +25,8 @@ TEST(ModulateAlpha, ScalesOnlyTheAlpha) {
         {0xFF102030u, -1, 0xFF102030u},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::ModulateAlpha(c.colour, c.alpha), c.expected) << std::hex << c.colour << " " << std::dec << c.alpha;
+        EXPECT_EQ(platform::ModulateAlpha(c.colour, c.alpha), c.expected)
+            << std::hex << c.colour << " " << std::dec << c.alpha;
     }
 }
 

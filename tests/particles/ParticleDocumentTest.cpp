@@ -111,14 +111,16 @@ TEST(ParticleDocument, DefaultsAndValueRules) {
              EXPECT_EQ(s.FrameEnd, 0);
              EXPECT_EQ(s.DrawFx, EffectBlend);  // "texture" without "drawfx"
          }},
-        {"frameend −1 means no animation", R"(<xsettings><texture pattern="5" drawfx="glow"/><anim frameend="-1"/></xsettings>)",
+        {"frameend −1 means no animation",
+         R"(<xsettings><texture pattern="5" drawfx="glow"/><anim frameend="-1"/></xsettings>)",
          [](const TXParticleSettings& s) {
              EXPECT_EQ(s.FrameEnd, -1);
              EXPECT_EQ(s.DrawFx, EffectBlend);
          }},
         {"direction 90 is π/2", R"(<xsettings><emission direction="90"/></xsettings>)",
          [](const TXParticleSettings& s) { EXPECT_EQ(s.Direction, Radians(90)); }},
-        {"opaque red in hexadecimal", R"(<xsettings><color start="$FFFF0000" mid="0xFFFF0000" end="4294901760"/></xsettings>)",
+        {"opaque red in hexadecimal",
+         R"(<xsettings><color start="$FFFF0000" mid="0xFFFF0000" end="4294901760"/></xsettings>)",
          [](const TXParticleSettings& s) {
              EXPECT_EQ(s.ColorStart, 0xFFFF0000u);
              EXPECT_EQ(s.ColorMid, 0xFFFF0000u);
@@ -160,7 +162,8 @@ TEST(ParticleDocument, DefaultsAndValueRules) {
 TEST(ParticleDocument, RateDecidesTheEmission) {
     // Rate 30 emits 30 a second; 30.0 is not accepted and emits nothing.
     for (auto [rate, expected] : {std::pair{"30", 30}, {"30.0", 0}}) {
-        const std::string text = std::string(R"(<xsettings><system lifetime="100"/><particle lifemin="10" lifemax="10"/>)") +
+        const std::string text = std::string(
+                                     R"(<xsettings><system lifetime="100"/><particle lifemin="10" lifemax="10"/>)") +
                                  R"(<emission rate=")" + rate + R"("/></xsettings>)";
         const auto root = testsupport::Xml(text);
         TXParticleSystem system(100);
@@ -257,7 +260,7 @@ protected:
 TEST_F(EmitterSourceTest, SourcePointsComeFirst) {
     Document("points.xml", "", R"(<point x="100" y="200"/><point x="300" y="400"/>)");
     const auto root = testsupport::Xml("<emitters source=\"" + Path("points.xml") +
-                                  R"("><point x="1" y="1"/><point x="2" y="2"/></emitters>)");
+                                       R"("><point x="1" y="1"/><point x="2" y="2"/></emitters>)");
     TXParticleSystem system(1);
     system.LoadEmitters(root.get());
     EXPECT_EQ(system.Emitters(), (TEmitters{{100, 200}, {300, 400}, {1, 1}, {2, 2}}));
@@ -265,7 +268,8 @@ TEST_F(EmitterSourceTest, SourcePointsComeFirst) {
     EXPECT_EQ(system.Settings().Lifetime, 0.0f);
 
     // A missing source is skipped.
-    const auto missing = testsupport::Xml("<emitters source=\"" + Path("none.xml") + R"("><point x="1" y="1"/></emitters>)");
+    const auto missing = testsupport::Xml("<emitters source=\"" + Path("none.xml") +
+                                          R"("><point x="1" y="1"/></emitters>)");
     system.LoadEmitters(missing.get());
     EXPECT_EQ(system.Emitters(), (TEmitters{{1, 1}}));
     EXPECT_FALSE(system.LoadEmittersFromFile(folder_.Path() / "none.xml"));
@@ -373,9 +377,9 @@ TEST(ParticleDocument, BadDocumentsNeverFault) {
         }
         for (std::int32_t i = 0; i < system.Count(); ++i) {
             const TXParticle& p = system.Particle(i);
-            for (float v : {p.Scale.x, p.Scale.y, p.ScaleRate.x, p.ScaleRate.y, p.FrameRate, p.Frame, p.Color.A,
-                            p.Color.R, p.Color.G, p.Color.B, p.ColorRate.A, p.ColorRate.R, p.ColorRate.G,
-                            p.ColorRate.B, p.Life, p.Age}) {
+            for (float v :
+                 {p.Scale.x, p.Scale.y, p.ScaleRate.x, p.ScaleRate.y, p.FrameRate, p.Frame, p.Color.A, p.Color.R,
+                  p.Color.G, p.Color.B, p.ColorRate.A, p.ColorRate.R, p.ColorRate.G, p.ColorRate.B, p.Life, p.Age}) {
                 ASSERT_TRUE(std::isfinite(v)) << "particle " << i;
             }
             if (c.finitePositions) {

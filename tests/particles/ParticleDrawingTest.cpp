@@ -16,7 +16,8 @@ namespace {
 // so Spawn(x, y) puts a particle at exactly (x, y).
 class Drawing : public ::testing::Test {
 protected:
-    Drawing() : image_("particles.image", IntSize{64, 32}, IntSize{32, 16}, std::vector<std::uint8_t>(64 * 32 * 4), false) {
+    Drawing()
+        : image_("particles.image", IntSize{64, 32}, IntSize{32, 16}, std::vector<std::uint8_t>(64 * 32 * 4), false) {
         settings_.LifeMin = settings_.LifeMax = 1.0f;
         settings_.Middle = 0.5f;
         settings_.ClipRect = {0, 0, 800, 600};
@@ -79,8 +80,7 @@ TEST_F(Drawing, QuadOfAPatternTurnedAboutItsCentre) {
     ASSERT_EQ(call.vertexCount, 8u);
 
     // A 32 × 16 pattern at (100, 100): corners at angle 0, then at π/2.
-    const Point2 expected[8] = {{84, 92}, {116, 92}, {116, 108}, {84, 108},
-                                {108, 84}, {108, 116}, {92, 116}, {92, 84}};
+    const Point2 expected[8] = {{84, 92}, {116, 92}, {116, 108}, {84, 108}, {108, 84}, {108, 116}, {92, 116}, {92, 84}};
     for (int i = 0; i < 8; ++i) {
         const platform::BatchVertex& v = Batch().vertices[static_cast<std::size_t>(i)];
         EXPECT_NEAR(v.x, expected[i].x, 1e-4) << i;
@@ -98,8 +98,8 @@ TEST_F(Drawing, EveryParticleGetsItsOwnTurnedQuad) {
         float angle;
     };
     const std::vector<Placed> placed = {
-        {{100, 100}, {1, 1}, 0.3f},     {{200, 120}, {2, 1}, -1.2f}, {{300, 140}, {1, 0.5f}, 2.0f},
-        {{400, 160}, {0.5f, 2}, 4.0f},  {{500, 180}, {1, 1}, -3.0f}, {{600, 200}, {1.5f, 1.5f}, 0.0f},
+        {{100, 100}, {1, 1}, 0.3f},    {{200, 120}, {2, 1}, -1.2f}, {{300, 140}, {1, 0.5f}, 2.0f},
+        {{400, 160}, {0.5f, 2}, 4.0f}, {{500, 180}, {1, 1}, -3.0f}, {{600, 200}, {1.5f, 1.5f}, 0.0f},
     };
     for (const bool backward : {false, true}) {
         settings_.BackwardRender = backward;

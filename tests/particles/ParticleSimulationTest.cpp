@@ -48,9 +48,20 @@ protected:
 TEST_F(Simulation, RandomFloatAgreesWithTheX87UnitOnEveryFraction) {
     SKIP_WITHOUT_X87();
     const float bounds[][2] = {
-        {0, 1},         {1, 3},          {-2, 5},     {0.1f, 0.2f},      {-1e-3f, 7e4f},         {100, 100},
-        {-3e38f, 3e38f}, {1e-44f, 3e-42f}, {0, 360},  {0.35f, 1.7f},     {-0.5f, 16777217.0f},   {-1e30f, 1e-30f},
-        {2.5f, 2.5000002f}, {0, 6.2831855f},
+        {0, 1},
+        {1, 3},
+        {-2, 5},
+        {0.1f, 0.2f},
+        {-1e-3f, 7e4f},
+        {100, 100},
+        {-3e38f, 3e38f},
+        {1e-44f, 3e-42f},
+        {0, 360},
+        {0.35f, 1.7f},
+        {-0.5f, 16777217.0f},
+        {-1e30f, 1e-30f},
+        {2.5f, 2.5000002f},
+        {0, 6.2831855f},
     };
     for (const auto& b : bounds) {
         int failures = 0;

@@ -81,29 +81,13 @@ TEST(XMLUtils, FloatSyntaxWhateverTheLocale) {
         bool accepted;
         float value;
     } cases[] = {
-        {"1.5", true, 1.5f},
-        {"-0.25", true, -0.25f},
-        {"+2", true, 2.0f},
-        {"  3.0  ", true, 3.0f},
-        {".5", true, 0.5f},
-        {"5.", true, 5.0f},
-        {"1e3", true, 1000.0f},
-        {"2.5E-1", true, 0.25f},
-        {"3.4e38", true, 3.4e38f},
-        {"1e-50", true, 0.0f},  // below the float range: becomes 0
-        {"1e39", false, 0},    // beyond the float range
-        {"-1e39", false, 0},
-        {"1e400", false, 0},
-        {"1,5", false, 0},
-        {"inf", false, 0},
-        {"-infinity", false, 0},
-        {"nan", false, 0},
-        {"NaN", false, 0},
-        {"0x10", false, 0},
-        {"1.5x", false, 0},
-        {"1e", false, 0},
-        {"--1", false, 0},
-        {"", false, 0},
+        {"1.5", true, 1.5f},       {"-0.25", true, -0.25f}, {"+2", true, 2.0f},     {"  3.0  ", true, 3.0f},
+        {".5", true, 0.5f},        {"5.", true, 5.0f},      {"1e3", true, 1000.0f}, {"2.5E-1", true, 0.25f},
+        {"3.4e38", true, 3.4e38f}, {"1e-50", true, 0.0f},  // below the float range: becomes 0
+        {"1e39", false, 0},                                // beyond the float range
+        {"-1e39", false, 0},       {"1e400", false, 0},     {"1,5", false, 0},      {"inf", false, 0},
+        {"-infinity", false, 0},   {"nan", false, 0},       {"NaN", false, 0},      {"0x10", false, 0},
+        {"1.5x", false, 0},        {"1e", false, 0},        {"--1", false, 0},      {"", false, 0},
         {".", false, 0},
     };
     for (const auto& c : cases) {
@@ -124,10 +108,9 @@ TEST(XMLUtils, AnglesAreReadStraightIntoExtendedPrecision) {
         const char* text;
         long double degrees;
     } cases[] = {
-        {"1.2", 1.2L},     {"0.11", 0.11L},       {"-0.15", -0.15L},   {"1.08", 1.08L},
-        {"6.66", 6.66L},   {"-6.66", -6.66L},     {"12.4", 12.4L},     {" 12.4\t", 12.4L},
-        {"+12.4", 12.4L},  {"1.24e1", 1.24e1L},   {"124E-1", 124e-1L}, {"133.3", 133.3L},
-        {"226.2", 226.2L}, {"-133.3", -133.3L},
+        {"1.2", 1.2L},       {"0.11", 0.11L},   {"-0.15", -0.15L},  {"1.08", 1.08L},     {"6.66", 6.66L},
+        {"-6.66", -6.66L},   {"12.4", 12.4L},   {" 12.4\t", 12.4L}, {"+12.4", 12.4L},    {"1.24e1", 1.24e1L},
+        {"124E-1", 124e-1L}, {"133.3", 133.3L}, {"226.2", 226.2L},  {"-133.3", -133.3L},
     };
     for (const auto& c : cases) {
         const float expected = static_cast<float>(c.degrees / 180.0L * pi);
@@ -152,9 +135,9 @@ TEST(XMLUtils, AnglesBooleansAndEffects) {
     const struct {
         const char* word;
         DrawEffect effect;
-    } effects[] = {{"fxuadd", EffectAdd},           {"FXUADD", EffectAdd},   {"fxushadow", EffectShadow},
-                   {"FxuMultiply", EffectMultiply}, {"fxublend", EffectBlend}, {"", EffectBlend},
-                   {"add", EffectBlend}};
+    } effects[] = {
+        {"fxuadd", EffectAdd},     {"FXUADD", EffectAdd}, {"fxushadow", EffectShadow}, {"FxuMultiply", EffectMultiply},
+        {"fxublend", EffectBlend}, {"", EffectBlend},     {"add", EffectBlend}};
     for (const auto& e : effects) EXPECT_EQ(ReadDrawEffect(e.word), e.effect) << e.word;
 }
 
@@ -166,10 +149,8 @@ TEST(XMLUtils, PointsFallBackPerCoordinate) {
         Point2 withDefault;
         Point2 orZero;
     } cases[] = {
-        {"both", {2.5f, -1.0f}, {2.5f, -1.0f}},
-        {"onlyx", {4.0f, 8.0f}, {4.0f, 0.0f}},
-        {"bad", {7.0f, 3.0f}, {0.0f, 3.0f}},
-        {"none", {7.0f, 8.0f}, {0.0f, 0.0f}},
+        {"both", {2.5f, -1.0f}, {2.5f, -1.0f}},  {"onlyx", {4.0f, 8.0f}, {4.0f, 0.0f}},
+        {"bad", {7.0f, 3.0f}, {0.0f, 3.0f}},     {"none", {7.0f, 8.0f}, {0.0f, 0.0f}},
         {"missing", {7.0f, 8.0f}, {0.0f, 0.0f}},  // no element at all
     };
     for (const auto& c : cases) {

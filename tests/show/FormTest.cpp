@@ -272,8 +272,7 @@ TEST(Greeting, FourLinesOfWordsThreeBlanksApart) {
         }
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
     }
-    EXPECT_EQ(JoinedGreeting(),
-              std::string(GreetingLines[0]) + GreetingLines[1] + GreetingLines[2] + GreetingLines[3]);
+    EXPECT_EQ(JoinedGreeting(), std::string(GreetingLines[0]) + GreetingLines[1] + GreetingLines[2] + GreetingLines[3]);
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ void ExpectSameDecode(TMediaReadAhead& ahead, const Bytes& bytes, const std::str
 }
 
 Bytes SmallPng() {
-    const std::vector<std::uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
-                                         1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11, 12};
+    const std::vector<std::uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0,  255, 0,
+                                         1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11,  12};
     Bytes png;
     EXPECT_TRUE(platform::EncodePng(png, IntSize{3, 2}, rgba));
     return png;
@@ -66,7 +66,8 @@ TEST(MediaReadAhead, HandsOverExactlyWhatTheShowWouldDecodeItself) {
     }
 
     const Bytes song = Record(archive, TMediaReadAhead::ModuleRecord);
-    const auto reference = platform::OpenDecoderFromMemory(song.data(), song.size(), platform::AudioEngine::kSampleRate);
+    const auto reference = platform::OpenDecoderFromMemory(song.data(), song.size(),
+                                                           platform::AudioEngine::kSampleRate);
     ASSERT_NE(reference, nullptr);
     const std::vector<float> expected = FirstFrames(*reference);
     ASSERT_FALSE(expected.empty());

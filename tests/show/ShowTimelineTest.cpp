@@ -112,26 +112,26 @@ TEST_F(ShowFixture, TimelineFadesTheLogoThenRunsTheMainPhase) {
         previousBounceAlpha = form->BounceAlpha;
 
         switch (tick) {
-        case 300: EXPECT_EQ(form->LogoAlpha, 255); break;
-        case 301: EXPECT_EQ(form->LogoAlpha, 253); break;
-        case 427: EXPECT_EQ(form->MainPhase, 0); break;
-        case 428:
-            EXPECT_EQ(form->LogoAlpha, -1);
-            EXPECT_EQ(form->MainPhase, 1);
-            break;
-        case 429:
-            EXPECT_EQ(form->BounceSystem->Alpha, 0);
-            EXPECT_EQ(form->BounceAlpha, 2);
-            EXPECT_EQ(form->VectorAlpha, 1);
-            break;
-        case 488: EXPECT_EQ(form->BounceAlpha, 120); break;
-        case 489: EXPECT_EQ(form->BounceSystem->Alpha, 120); break;
-        case 682: EXPECT_EQ(form->VectorAlpha, 254); break;
-        case 683:
-            EXPECT_EQ(form->VectorAlpha, 255);
-            EXPECT_EQ(form->VectorEngine->Alpha, 255);
-            break;
-        default: break;
+            case 300: EXPECT_EQ(form->LogoAlpha, 255); break;
+            case 301: EXPECT_EQ(form->LogoAlpha, 253); break;
+            case 427: EXPECT_EQ(form->MainPhase, 0); break;
+            case 428:
+                EXPECT_EQ(form->LogoAlpha, -1);
+                EXPECT_EQ(form->MainPhase, 1);
+                break;
+            case 429:
+                EXPECT_EQ(form->BounceSystem->Alpha, 0);
+                EXPECT_EQ(form->BounceAlpha, 2);
+                EXPECT_EQ(form->VectorAlpha, 1);
+                break;
+            case 488: EXPECT_EQ(form->BounceAlpha, 120); break;
+            case 489: EXPECT_EQ(form->BounceSystem->Alpha, 120); break;
+            case 682: EXPECT_EQ(form->VectorAlpha, 254); break;
+            case 683:
+                EXPECT_EQ(form->VectorAlpha, 255);
+                EXPECT_EQ(form->VectorEngine->Alpha, 255);
+                break;
+            default: break;
         }
     }
     EXPECT_EQ(form->VectorAlpha, 255);
@@ -313,7 +313,8 @@ TEST_F(ShowFixture, MainPhaseDrawsFireworksFountainAndModelButNeverTheLogoPhases
     // Every particle image quad belongs to the rocket, burst, fountain or model systems;
     // the logo and the title, though they still hold particles, draw none.
     std::uint32_t particleQuads = 0;
-    for (const platform::DrawCall* call : CallsWith(batch, Image("particles.image"))) particleQuads += call->vertexCount / 4;
+    for (const platform::DrawCall* call : CallsWith(batch, Image("particles.image")))
+        particleQuads += call->vertexCount / 4;
     const std::int32_t mainPhaseParticles = form->RocketSystem->Count() + form->BurstSystem->Count() +
                                             form->BounceSystem->Count() + form->VectorEngine->ParticleSystem->Count();
     EXPECT_GT(particleQuads, 0u);

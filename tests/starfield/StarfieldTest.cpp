@@ -76,20 +76,15 @@ TEST(TStar, AdvanceMovesByLayerAndWrapsOnlyPastTheEdge) {
         std::int32_t wantX;
         bool wraps;
     } cases[] = {
-        {1, 10, 1, 11, false},
-        {2, 10, 1, 12, false},
-        {3, 10, 1, 14, false},
-        {1, W - 1, 1, W, false},  // at the edge, not past it
-        {1, W, 1, 0, true},       // the next step wraps it
-        {2, W - 2, 1, W, false},
-        {2, W - 1, 1, 0, true},
-        {3, W - 3, 1, 0, true},   // W + 1 wraps in the same step, overshoot dropped
-        {3, W - 4, 1, W, false},
-        {3, W - 1, 3, 0, true},
-        {0, 50, 1, 50, false},    // a layer outside 1..3 stands still
-        {7, W + 5, 1, 0, true},   // ...but is still wrapped
-        {2, 50, 0, 50, false},
-        {3, 50, -2, 42, false},
+        {1, 10, 1, 11, false},   {2, 10, 1, 12, false},
+        {3, 10, 1, 14, false},   {1, W - 1, 1, W, false},  // at the edge, not past it
+        {1, W, 1, 0, true},                                // the next step wraps it
+        {2, W - 2, 1, W, false}, {2, W - 1, 1, 0, true},
+        {3, W - 3, 1, 0, true},  // W + 1 wraps in the same step, overshoot dropped
+        {3, W - 4, 1, W, false}, {3, W - 1, 3, 0, true},
+        {0, 50, 1, 50, false},   // a layer outside 1..3 stands still
+        {7, W + 5, 1, 0, true},  // ...but is still wrapped
+        {2, 50, 0, 50, false},   {3, 50, -2, 42, false},
     };
     for (const Case& c : cases) {
         TStar star;
@@ -113,7 +108,7 @@ TEST(TStarField, RenderPlotsEachStarInIndexOrderWithItsLayerAlpha) {
     TStarField field(canvas, 7, 713, 609);
     field.Layer1Alpha = 128;
     field.Layer2Alpha = 192;
-    field.Layer3Alpha = 0;  // still plotted, just invisible
+    field.Layer3Alpha = 0;    // still plotted, just invisible
     field.Star(6).Layer = 9;  // any other layer takes the third alpha
 
     field.Render();

@@ -16,9 +16,12 @@ bool WriteArchive(const std::filesystem::path& file, const std::vector<ArchiveRe
         void* copy = record.content.empty() ? nullptr : std::malloc(record.content.size());
         if (copy != nullptr) std::memcpy(copy, record.content.data(), record.content.size());
         zip_source_t* source = zip_source_buffer(archive, copy, record.content.size(), copy != nullptr ? 1 : 0);
-        if (source == nullptr || zip_file_add(archive, record.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            if (source != nullptr) zip_source_free(source);
-            else std::free(copy);
+        if (source == nullptr ||
+            zip_file_add(archive, record.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (source != nullptr)
+                zip_source_free(source);
+            else
+                std::free(copy);
             zip_discard(archive);
             return false;
         }

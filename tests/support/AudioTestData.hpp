@@ -36,7 +36,8 @@ inline std::vector<std::uint8_t> FloatWav(const std::vector<float>& samples, int
 inline std::vector<float> Sine(double hz, double amplitude, int frames, int rate = 48000) {
     std::vector<float> s(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
-        s[static_cast<std::size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate));
+        s[static_cast<std::size_t>(i)] = static_cast<float>(amplitude *
+                                                            std::sin(2.0 * std::numbers::pi * hz * i / rate));
     }
     return s;
 }
@@ -56,9 +57,9 @@ inline std::vector<std::uint8_t> TinyModule(int rows = 64) {
         }
         m.insert(m.end(), header.begin(), header.end());
     }
-    m.push_back(1);     // one order
+    m.push_back(1);  // one order
     m.push_back(0x7F);
-    m.push_back(0);     // order 0: pattern 0
+    m.push_back(0);  // order 0: pattern 0
     m.insert(m.end(), 127, 0);
     m.insert(m.end(), {'M', '.', 'K', '.'});
     std::vector<std::uint8_t> pattern(64 * 4 * 4, 0);

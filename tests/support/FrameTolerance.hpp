@@ -11,8 +11,7 @@ inline constexpr int kFrameToleranceLevels = 8;
 inline constexpr double kFrameToleranceShare = 0.01;
 
 // Pixels of two RGBA images of one size that differ by more than `levels` in any channel.
-inline std::size_t DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
-                                   int levels) {
+inline std::size_t DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int levels) {
     std::size_t count = 0;
     for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
         bool differs = false;

@@ -21,7 +21,8 @@ inline std::string RandomNumberText(std::mt19937_64& random) {
     switch (random() % 5) {
         case 0: {  // a float printed short or long
             const auto bits = static_cast<std::uint32_t>(random()) & 0x7F7FFFFFu;
-            std::snprintf(buffer, sizeof buffer, "%.*g", static_cast<int>(random() % 12) + 1, std::bit_cast<float>(bits));
+            std::snprintf(buffer, sizeof buffer, "%.*g", static_cast<int>(random() % 12) + 1,
+                          std::bit_cast<float>(bits));
             return buffer;
         }
         case 1: {  // near a tie between two floats

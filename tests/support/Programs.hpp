@@ -49,10 +49,10 @@ inline std::vector<std::string> Words(std::string_view text) {
 
 // What a program run to its end returned and printed.
 struct ProgramRun {
-    int exitCode = -1;       // -1: it could not be started, or a signal ended it (error tells)
-    std::string output;      // its standard output
-    std::string errors;      // its standard error
-    std::string error;       // why it could not be started, or what ended it
+    int exitCode = -1;   // -1: it could not be started, or a signal ended it (error tells)
+    std::string output;  // its standard output
+    std::string errors;  // its standard error
+    std::string error;   // why it could not be started, or what ended it
 };
 
 // Runs `program` to its end with an empty input. Its output and error go

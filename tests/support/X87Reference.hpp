@@ -12,9 +12,10 @@
 
 inline constexpr bool kLongDoubleIsX87 = std::numeric_limits<long double>::digits == 64;
 
-#define SKIP_WITHOUT_X87()                                                         \
-    if (!kLongDoubleIsX87) GTEST_SKIP() << "long double is not the x86 extended " \
-                                           "format here: nothing to compare against"
+#define SKIP_WITHOUT_X87()                                 \
+    if (!kLongDoubleIsX87)                                 \
+    GTEST_SKIP() << "long double is not the x86 extended " \
+                    "format here: nothing to compare against"
 
 // The same value as an Extended (finite values only).
 inline Extended ExtendedOf(long double v) {

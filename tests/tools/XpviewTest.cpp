@@ -35,8 +35,8 @@ struct RunResult {
 RunResult RunXpview(const testsupport::ScratchFolder& folder, const std::string& arguments) {
     platform::ChildSetup setup;
     setup.folder = folder.Path();
-    const testsupport::ProgramRun run = testsupport::RunProgram(
-        testsupport::BuiltProgram("xpview"), testsupport::Words(arguments), folder.Path(), setup);
+    const testsupport::ProgramRun run = testsupport::RunProgram(testsupport::BuiltProgram("xpview"),
+                                                                testsupport::Words(arguments), folder.Path(), setup);
     return RunResult{run.exitCode, run.output, run.errors};
 }
 
@@ -78,8 +78,8 @@ TEST(Xpview, CommandLine) {
 TEST(XpviewCheck, TheShowsOwnMediaPass) {
     testsupport::ScratchFolder folder;
     std::string files;
-    for (const char* document : {"fire.xml", "zintratitle1.xml", "pc2.xml", "highparticles1.xml",
-                                 "highparticles2.xml", "vectorparticles.xml"}) {
+    for (const char* document : {"fire.xml", "zintratitle1.xml", "pc2.xml", "highparticles1.xml", "highparticles2.xml",
+                                 "vectorparticles.xml"}) {
         files += " " + Quoted(SourcePath("media") / document);
     }
     files += " " + Quoted(testsupport::MediaRecordPath("gx.v3d"));
@@ -109,44 +109,60 @@ TEST(XpviewCheck, BrokenDocumentsAndModels) {
     };
     const std::vector<std::pair<std::string, Case>> cases = {
         {document(R"(<emission ratte="10"/>)"),
-         {"misspelt attribute", "",
+         {"misspelt attribute",
+          "",
           {R"(:1:197: warning: unknown attribute "ratte" of <emission>: the reader ignores it; did you mean "rate"?)"}}},
         {document(R"(<emission Rate="10"/>)"),
-         {"attribute in another case", "", {R"(unknown attribute "Rate")", R"(names are matched exactly: write "rate")"}}},
+         {"attribute in another case",
+          "",
+          {R"(unknown attribute "Rate")", R"(names are matched exactly: write "rate")"}}},
         {document(R"(<emision rate="10"/>)"),
-         {"misspelt element", "", {R"(:1:187: warning: unknown element <emision> in <xsettings>)", R"(did you mean "emission"?)"}}},
+         {"misspelt element",
+          "",
+          {R"(:1:187: warning: unknown element <emision> in <xsettings>)", R"(did you mean "emission"?)"}}},
         {document(R"(<emission rate="30.0"/>)"),
          {"fractional rate", "", {R"(rate="30.0" is not an integer: read as 0; it must be a whole number)"}}},
         {document(R"(<emission rate="6000"/>)"),
-         {"rate beyond the pool", "", {"rate 6000 with a mean life of 1 s keeps about 6000 particles alive; the pool holds 5000"}}},
+         {"rate beyond the pool",
+          "",
+          {"rate 6000 with a mean life of 1 s keeps about 6000 particles alive; the pool holds 5000"}}},
         {R"(<xparticles><xsettings><system lifetime="1"/><particle lifemin="-1" lifemax="1" middle="0.5"/><color start="$FFFFFFFF"/><scale/><texture/></xsettings></xparticles>)",
          {"negative life", "", {R"(:1:65: warning: negative life)"}}},
         {R"(<xparticles><xsettings><particle lifemin="1" lifemax="1" middle="0.5"/><color start="$FFFFFFFF"/><scale/><texture/><emission rate="10"/></xsettings></xparticles>)",
          {"rate without lifetime", "", {"rate 10 has no effect: lifetime is 0"}}},
         {R"(<xparticles><xsettings><color start="FF000000" mid="16711680" end="4294901760"/></xsettings></xparticles>)",
-         {"colours", "",
+         {"colours",
+          "",
           {R"(start="FF000000" is not a colour: read as $00000000 (transparent black); write hexadecimal with $ or 0x in front: $FF000000)",
            R"(mid="16711680" is a decimal colour, $00FF0000; for hexadecimal write $16711680)",
            R"(end="4294901760" is not a colour: read as $00000000 (transparent black); a colour with alpha 80 or more must be written in hexadecimal)",
            "no <particle>", "no <scale>", "no <texture>"}}},
         {R"(<xparticles><xsettings><color start="$FF8000" mid="#FF8000"/></xsettings></xparticles>)",
-         {"colours without alpha", "",
+         {"colours without alpha",
+          "",
           {R"(start="$FF8000" has no alpha digits: it is $00FF8000, fully transparent; colours are $AARRGGBB, so opaque is $FFFF8000)",
            R"(mid="#FF8000" is not a colour: read as $00000000 (transparent black); write $ in place of #)"}}},
         {document(R"(<emission rate="10" relative="1" spread="4,5"/>)"),
-         {"boolean and float", "", {R"(relative="1" is not a boolean: read as false)", R"(spread="4,5" is not an angle: read as 0 degrees; the decimal separator is ".")"}}},
+         {"boolean and float",
+          "",
+          {R"(relative="1" is not a boolean: read as false)",
+           R"(spread="4,5" is not an angle: read as 0 degrees; the decimal separator is ".")"}}},
         {R"(<xparticles><xsettings><system lifetime="1"/><particle lifemin="1" lifemax="1" middle="0.5"/><color start="$FFFFFFFF"/><scale/><texture image="sparks.image" pattern="40" drawfx="fxadd"/><anim frameend="32"/></xsettings></xparticles>)",
-         {"image and patterns", "",
+         {"image and patterns",
+          "",
           {R"(no image record "sparks.image" in media.asdb)",
            "pattern 40 is beyond particles.image, which has 32 patterns (0 .. 31)",
            "pattern 32 is beyond particles.image",
            R"(drawfx="fxadd" is not an effect word: read as fxublend (EffectBlend); did you mean "fxuadd"?)"}}},
         {R"(<xparticles><xsettings><system lifetime="1"/><particle lifemin="1" lifemax="1" middle="0.5"/><color start="$FFFFFFFF"/><scale/><texture pattern="5"/></xsettings></xparticles>)",
-         {"pattern without frameend", "", {"pattern 5 without <anim frameend>: frameend is 0, so the pattern runs down from 5 to 0"}}},
+         {"pattern without frameend",
+          "",
+          {"pattern 5 without <anim frameend>: frameend is 0, so the pattern runs down from 5 to 0"}}},
         {document(R"(<color start="$FF000000"/>)"),
          {"second element", "", {"a second <color> in <xsettings>: only the first one is read"}}},
         {R"(<xparticles><emitters source="elsewhere.xml"><point x="1" y="a"/><pt/></emitters></xparticles>)",
-         {"emitter list", "",
+         {"emitter list",
+          "",
           {R"(source file "elsewhere.xml" does not exist)", R"(y="a" is not a float: read as 0)",
            R"(unknown element <pt> in <emitters>)"}}},
         {"<xparticles><xsettings>", {"not XML", "", {":1:23: error: not well-formed XML"}}},
@@ -162,15 +178,19 @@ TEST(XpviewCheck, BrokenDocumentsAndModels) {
     }
 
     const std::vector<Case> models = {
-        {"three fields", "cnt: 2\npnt: 1,2,3,0\npnt: 1,2,3\n",
+        {"three fields",
+         "cnt: 2\npnt: 1,2,3,0\npnt: 1,2,3\n",
          {"model.v3d:3:6: warning: point line with 3 fields, not the four x,y,z,tag: the point is read as (0, 0, 0)"}},
-        {"blank after a number", "cnt: 2\r\npnt: 1,2,3,0\r\npnt: 1,2 ,3,0\r\n",
+        {"blank after a number",
+         "cnt: 2\r\npnt: 1,2,3,0\r\npnt: 1,2 ,3,0\r\n",
          {"model.v3d:3:8: error: '2 ' is not a valid integer value: the show stops reading the model here"}},
         {"negative count", "cnt: -1\n", {"model.v3d:1:6: error: Range check error: the point count is negative"}},
-        {"count too large", "cnt: 12\npnt: 1,1,1,0\npnt: 1,1,1,0\n",
+        {"count too large",
+         "cnt: 12\npnt: 1,1,1,0\npnt: 1,1,1,0\n",
          {"error: List index out of bounds (3): the count line says 12 points, but only 2 point lines follow"}},
         {"short count line", "12\n", {"model.v3d:1:6: error: '' is not a valid integer value"}},
-        {"lines beyond the count", "cnt: 1\npnt: $10,-x1F,0x0A,$FFFFFFFF\npnt: 1,1,1,0\n",
+        {"lines beyond the count",
+         "cnt: 1\npnt: $10,-x1F,0x0A,$FFFFFFFF\npnt: 1,1,1,0\n",
          {"model.v3d:3:1: warning: lines after line 2 are not read (the count line says 1 point)"}},
         {"empty", "", {"model.v3d:1:1: error: empty record"}},
     };
@@ -218,12 +238,12 @@ TEST(XpviewHeadless, EmittersArePlacedAsTheShowPlacesTheLogo) {
 
     // A bitmap of its own: 4 x 2 pixels, black at (1, 0) and (3, 1), white elsewhere.
     const std::uint8_t bmp[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,                       // file header
-        40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0,          // 4 x 2, 1 bit
-        8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,           // 2 colours
-        255, 255, 255, 0, 0, 0, 0, 0,                                         // white, black
-        0x10, 0, 0, 0,                                                        // row 1 (bottom): x 3
-        0x40, 0, 0, 0,                                                        // row 0 (top): x 1
+        'B',  'M', 70,  0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,                    // file header
+        40,   0,   0,   0, 4, 0, 0, 0, 2, 0, 0,  0, 1, 0, 1, 0, 0, 0, 0, 0,  // 4 x 2, 1 bit
+        8,    0,   0,   0, 0, 0, 0, 0, 0, 0, 0,  0, 2, 0, 0, 0, 0, 0, 0, 0,  // 2 colours
+        255,  255, 255, 0, 0, 0, 0, 0,                                       // white, black
+        0x10, 0,   0,   0,                                                   // row 1 (bottom): x 3
+        0x40, 0,   0,   0,                                                   // row 0 (top): x 1
     };
     folder.Write("dots.bmp", std::string_view(reinterpret_cast<const char*>(bmp), sizeof bmp));
     const RunResult dots = RunXpview(folder, "--emitters dots.bmp --scale 1,1 --ticks 1 " + fire);
@@ -257,8 +277,8 @@ TEST(XpviewHeadless, RestartModesAndFindingsOnLoad) {
 
 TEST(XpviewHeadless, ScreenshotOfTheBurningLogo) {
     testsupport::ScratchFolder folder;
-    const RunResult r =
-        RunXpview(folder, "--logo --ticks 60 --screenshot logo.png " + Quoted(SourcePath("media/fire.xml")));
+    const RunResult r = RunXpview(folder,
+                                  "--logo --ticks 60 --screenshot logo.png " + Quoted(SourcePath("media/fire.xml")));
     ASSERT_EQ(r.exit, 0) << r.out << r.err;
     const std::string bytes = ReadFile(folder.Path() / "logo.png");
     platform::DecodedPng png;

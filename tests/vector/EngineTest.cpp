@@ -409,7 +409,8 @@ TEST_F(VectorEngineTest, RenderSpawnsFarthestFirstUntilThePoolIsFull) {
     std::vector<std::string> lines;
     for (int z = -7; z <= 7; ++z)
         for (int y = -10; y < 10; ++y)
-            for (int x = -10; x < 10; ++x) lines.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ",0");
+            for (int x = -10; x < 10; ++x)
+                lines.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ",0");
     TVectorParticleEngine& e = EngineWithModel(lines);
     e.Turn(0.4, 0.5, 0.6, 35);
     e.Render();

@@ -31,11 +31,22 @@ TEST(ProjectPointTest, PerspectiveOntoThePanel) {
         {"origin stays on the centre", {0, 0, 0, 0}, 1.3, -2.1, 8.0, 35, 640, 480, 320, 240, 0},
         {"odd client size drops the half pixel", {0, 0, 0, 0}, 0, 0, 0, 35, 713, 609, 356, 304, 0},
         {"positive y is drawn below the centre", {0, 5, 0, 0}, 0, 0, 0, 20, 100, 100, 50, 50 + 5.0 / 20 * 512, 0},
-        {"farther points come nearer the centre", {10, 0, 15, 0}, 0, 0, 0, 35, 640, 480, 320 + 10.0 / 50 * 512, 240, 15},
+        {"farther points come nearer the centre",
+         {10, 0, 15, 0},
+         0,
+         0,
+         0,
+         35,
+         640,
+         480,
+         320 + 10.0 / 50 * 512,
+         240,
+         15},
         {"behind the viewer goes through the centre", {10, 0, -45, 0}, 0, 0, 0, 35, 640, 480, 320 - 512, 240, -45},
     };
     for (const ProjectionCase& c : cases) {
-        const TVectorPoint p = ProjectPoint(c.point, MakeProjectionView(c.ax, c.ay, c.az, c.distance, c.width, c.height));
+        const TVectorPoint p = ProjectPoint(c.point,
+                                            MakeProjectionView(c.ax, c.ay, c.az, c.distance, c.width, c.height));
         EXPECT_NEAR(p.X, c.x, 1e-9) << c.name;
         EXPECT_NEAR(p.Y, c.y, 1e-9) << c.name;
         EXPECT_NEAR(p.Z, c.z, 1e-9) << c.name;

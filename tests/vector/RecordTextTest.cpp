@@ -49,8 +49,8 @@ TEST(RecordIntegerTest, AcceptsExactlyTheRecordSyntax) {
         {"2147483648", false, 0},
         {"-2147483649", false, 0},
         {"99999999999999999999999", false, 0},
-        {"5 ", false, 0},       // nothing after the digits
-        {"\t5", false, 0},      // spaces are the only blanks skipped
+        {"5 ", false, 0},   // nothing after the digits
+        {"\t5", false, 0},  // spaces are the only blanks skipped
         {"- 5", false, 0},
         {"+-5", false, 0},
         {"$", false, 0},
@@ -63,7 +63,9 @@ TEST(RecordIntegerTest, AcceptsExactlyTheRecordSyntax) {
         {"1e3", false, 0},
         {"1.0", false, 0},
         {"00x1", false, 0},
-        {"\0"s "1", false, 0},
+        {"\0"s
+         "1",
+         false, 0},
     };
     for (const IntegerCase& c : cases) {
         std::int32_t value = 12345;
@@ -167,46 +169,60 @@ TVectorPoint P(double x, double y, double z, std::int32_t tag = 0) { return {x, 
 
 TEST(ModelRecordTest, ReadsOrRaisesAsTheFormatSays) {
     const RecordCase cases[] = {
-        {"prefix skipped whatever it holds", Lines({"123457", "pt:  1,2,3,4", "pt:  5,6,7,8", "pt:  0,0,0,0",
-                                                     "pt:  0,0,0,0", "pt:  0,0,0,0", "pt:  0,0,0,0", "pt:  9,9,9,9"}),
+        {"prefix skipped whatever it holds",
+         Lines({"123457", "pt:  1,2,3,4", "pt:  5,6,7,8", "pt:  0,0,0,0", "pt:  0,0,0,0", "pt:  0,0,0,0",
+                "pt:  0,0,0,0", "pt:  9,9,9,9"}),
          "",
          {P(1, 2, 3, 4), P(5, 6, 7, 8), P(0, 0, 0), P(0, 0, 0), P(0, 0, 0), P(0, 0, 0), P(9, 9, 9, 9)}},
         {"hexadecimal forms", Lines({"cnt: 1", "pt:  $10,-x1F,0x0A,$FFFFFFFF"}), "", {P(16, -31, 10, -1)}},
         {"blanks after commas", Lines({"cnt: 1", "pt:     -3,  4, +5,   6"}), "", {P(-3, 4, 5, 6)}},
         {"blank before a comma", Lines({"cnt: 1", "pt:  1 ,2,3,4"}), "'1 ' is not a valid integer value", {}},
         {"blank at line end", Lines({"cnt: 1", "pt:  1,2,3,4 "}), "'4 ' is not a valid integer value", {}},
-        {"fewer point lines than counted", Lines({"cnt: 12", "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1",
-                                                 "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1",
-                                                 "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1"}),
-         "List index out of bounds (11)", {}},
-        {"a bad line before the missing ones fails first", Lines({"cnt: 5", "p:   1,1,1,1", "p:   1,z,1,1"}),
-         "'z' is not a valid integer value", {}},
-        {"enormous count", Lines({"cnt: 2000000000", "p:   1,1,1,1", "p:   1,1,1,1"}),
-         "List index out of bounds (3)", {}},
+        {"fewer point lines than counted",
+         Lines({"cnt: 12", "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1",
+                "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1", "p:   1,1,1,1"}),
+         "List index out of bounds (11)",
+         {}},
+        {"a bad line before the missing ones fails first",
+         Lines({"cnt: 5", "p:   1,1,1,1", "p:   1,z,1,1"}),
+         "'z' is not a valid integer value",
+         {}},
+        {"enormous count",
+         Lines({"cnt: 2000000000", "p:   1,1,1,1", "p:   1,1,1,1"}),
+         "List index out of bounds (3)",
+         {}},
         {"count 0", Lines({"cnt: 0"}), "", {}},
         {"count 0 without line end", "cnt: 0", "", {}},
         {"count only", "cnt: 1", "List index out of bounds (1)", {}},
-        {"lines after the last point are not read", Lines({"cnt: 3", "p:   1,0,0,0", "p:   2,0,0,0",
-                                                          "p:   3,0,0,0", "p:   junk", "p:   more junk"}),
-         "", {P(1, 0, 0), P(2, 0, 0), P(3, 0, 0)}},
+        {"lines after the last point are not read",
+         Lines({"cnt: 3", "p:   1,0,0,0", "p:   2,0,0,0", "p:   3,0,0,0", "p:   junk", "p:   more junk"}),
+         "",
+         {P(1, 0, 0), P(2, 0, 0), P(3, 0, 0)}},
         {"negative count", Lines({"cnt: -1", "p:   1,1,1,1"}), "Range check error", {}},
         {"count line too short", Lines({"cnt", "p:   1,1,1,1"}), "'' is not a valid integer value", {}},
         {"count not a number", Lines({"cnt: seven"}), "'seven' is not a valid integer value", {}},
         {"count with blank after", Lines({"cnt: 1 ", "p:   1,1,1,1"}), "'1 ' is not a valid integer value", {}},
         {"count beyond int32", Lines({"cnt: 2147483648"}), "'2147483648' is not a valid integer value", {}},
         {"three fields, trailing comma, five fields, empty value",
-         Lines({"cnt: 5", "p:   1,2,3", "p:   1,2,3,4,", "p:   1,2,3,4,5", "p:", "p:   7,8,9,10"}), "",
+         Lines({"cnt: 5", "p:   1,2,3", "p:   1,2,3,4,", "p:   1,2,3,4,5", "p:", "p:   7,8,9,10"}),
+         "",
          {P(0, 0, 0), P(0, 0, 0), P(0, 0, 0), P(0, 0, 0), P(7, 8, 9, 10)}},
         {"an empty field among four", Lines({"cnt: 1", "p:   1,,3,4"}), "'' is not a valid integer value", {}},
         {"lone CR line ends", Lines({"cnt: 2", "p:   1,0,0,0", "p:   2,0,0,0"}, "\r"), "", {P(1, 0, 0), P(2, 0, 0)}},
         {"lone LF, no final end", "cnt: 2\np:   1,0,0,0\np:   2,0,0,0", "", {P(1, 0, 0), P(2, 0, 0)}},
         {"LF CR makes an empty point line", "cnt: 2\n\rp:   2,0,0,0\r\n", "", {P(0, 0, 0), P(2, 0, 0)}},
         {"NUL ends the text", "cnt: 2\r\np:   1,0,0,0\r\n\0p:   2,0,0,0\r\n"s, "List index out of bounds (2)", {}},
-        {"NUL inside a number", "cnt: 1\r\np:   1,0,0,1\0" "5\r\n"s, "", {P(1, 0, 0, 1)}},
+        {"NUL inside a number",
+         "cnt: 1\r\np:   1,0,0,1\0"
+         "5\r\n"s,
+         "",
+         {P(1, 0, 0, 1)}},
         {"empty text", "", "", {}, true},
         {"NUL first", "\0cnt: 0"s, "", {}, true},
         {"binary garbage", "\x01\xff\x80garbage\xfe\r\n\x7f\x00"s, "'rbage\xfe' is not a valid integer value", {}},
-        {"extreme values", Lines({"cnt: 1", "p:   -2147483648,2147483647,$80000000,$7FFFFFFF"}), "",
+        {"extreme values",
+         Lines({"cnt: 1", "p:   -2147483648,2147483647,$80000000,$7FFFFFFF"}),
+         "",
          {P(-2147483648.0, 2147483647.0, -2147483648.0, INT32_MAX)}},
     };
     for (const RecordCase& c : cases) {
@@ -242,9 +258,8 @@ TEST(ModelRecordTest, CountsTheRecordCannotHoldMakeNoRoom) {
     ASSERT_TRUE(allocation_probe::Watches());
     for (const char* count : {"2147483647", "$7FFFFFFF", "100000000"}) {
         const std::string text = "cnt: "s + count + "\r\np:   1,2,3,4\r\n";
-        const std::size_t largest = allocation_probe::LargestBlock([&] {
-            EXPECT_THROW(ParseModelRecord(text), EListError) << count;
-        });
+        const std::size_t largest = allocation_probe::LargestBlock(
+            [&] { EXPECT_THROW(ParseModelRecord(text), EListError) << count; });
         EXPECT_LT(largest, std::size_t{1} << 16) << count;
     }
 }

@@ -98,16 +98,17 @@ std::optional<Window> FindProgramWindow(Display* display, const std::string& cap
 
 // What a frame of the logo phase shows, counted in window pixels.
 struct FrameCensus {
-    int stars = 0;                 // grey pixels away from the logo and the text
-    std::set<int> starLevels;      // their distinct grey levels
-    int flames = 0;                // fire-coloured pixels on the logo's band
+    int stars = 0;                     // grey pixels away from the logo and the text
+    std::set<int> starLevels;          // their distinct grey levels
+    int flames = 0;                    // fire-coloured pixels on the logo's band
     std::array<int, 8> flameSlices{};  // flames per eighth of the logo's width
 };
 
 // The logo's emitters cover x 22..697, y 270..379 of the back buffer,
 // shown stretched over the window.
 FrameCensus Count(const std::vector<std::uint8_t>& rgba) {
-    constexpr double sx = double(kClientWidth) / ShowBackBufferSize.width, sy = double(kClientHeight) / ShowBackBufferSize.height;
+    constexpr double sx = double(kClientWidth) / ShowBackBufferSize.width,
+                     sy = double(kClientHeight) / ShowBackBufferSize.height;
     const int logoLeft = int(22 * sx), logoRight = int(697 * sx);
     const int logoTop = int(230 * sy), logoBottom = int(390 * sy);
     const int textTop = int((ShowBackBufferSize.height - 80) * sy);
@@ -144,7 +145,8 @@ std::vector<std::int16_t> WavSamples(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = ReadBytes(file);
     std::vector<std::int16_t> samples;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::size_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | std::size_t{bytes[at + 7]} << 24;
+        const std::size_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
+                                 std::size_t{bytes[at + 7]} << 24;
         if (std::string(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at) + 4) == "data") {
             for (std::size_t i = at + 8; i + 1 < bytes.size() && i + 1 < at + 8 + size; i += 2) {
                 samples.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
@@ -155,7 +157,6 @@ std::vector<std::int16_t> WavSamples(const fs::path& file) {
     }
     return samples;
 }
-
 
 struct WineFixture : testing::Test {
     fs::path wine;
@@ -186,7 +187,9 @@ struct WineFixture : testing::Test {
         wine = found;
 
         // A folder name with a blank and a letter outside ASCII, as many users' folders have.
-        unpacked = fs::temp_directory_path() / ("quorvane wine-" + std::to_string(getpid()) + " Gl\xC3\xBC" "ck");
+        unpacked = fs::temp_directory_path() / ("quorvane wine-" + std::to_string(getpid()) +
+                                                " Gl\xC3\xBC"
+                                                "ck");
         fs::remove_all(unpacked);
         platform::MediaArchive archive(zip);
         ASSERT_TRUE(archive.EnsureOpen()) << zip;
@@ -205,8 +208,7 @@ struct WineFixture : testing::Test {
         // A new prefix takes a while to make; do it before anything is timed.
         Program boot(wine, {"wineboot", "--init"}, {}, unpacked / "wineboot.txt");
         const std::optional<int> booted = boot.WaitFor(300s);
-        ASSERT_TRUE(booted && *booted == 0)
-            << "wineboot failed:\n" << ReadFile(unpacked / "wineboot.txt");
+        ASSERT_TRUE(booted && *booted == 0) << "wineboot failed:\n" << ReadFile(unpacked / "wineboot.txt");
     }
 
     void TearDown() override {
@@ -237,7 +239,8 @@ TEST_F(WineFixture, ShowRunsItsWindowDrawsStarsAndTheBurningLogoAndClosesCleanly
     std::this_thread::sleep_until(shownAt + 3s);
     const std::vector<std::uint8_t> frame = GrabScreenArea(display, window, kClientWidth, kClientHeight);
     ASSERT_EQ(frame.size(), std::size_t(kClientWidth) * kClientHeight * 4);
-    EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-wine.png", IntSize{kClientWidth, kClientHeight}, frame));
+    EXPECT_TRUE(
+        platform::EncodePng(platform::ProgramFolder() / "e2e-wine.png", IntSize{kClientWidth, kClientHeight}, frame));
 
     const FrameCensus census = Count(frame);
     EXPECT_GE(census.stars, 200) << "too few stars";
@@ -290,13 +293,11 @@ TEST_F(WineFixture, RecordingUnderWineMatchesTheLinuxRecording) {
     const fs::path linuxFrames = unpacked / "linux", windowsFrames = unpacked / "windows";
     Program linuxRun(linuxRecorder, {"--seconds", "2", "--frames", linuxFrames.string()}, {}, unpacked / "linux.txt");
     const std::optional<int> linuxStatus = linuxRun.WaitFor(300s);
-    ASSERT_TRUE(linuxStatus && *linuxStatus == 0)
-        << ReadFile(unpacked / "linux.txt");
+    ASSERT_TRUE(linuxStatus && *linuxStatus == 0) << ReadFile(unpacked / "linux.txt");
     Program windowsRun(wine, {windowsRecorder.string(), "--seconds", "2", "--frames", WindowsPath(windowsFrames)}, {},
-                    unpacked / "windows.txt");
+                       unpacked / "windows.txt");
     const std::optional<int> windowsStatus = windowsRun.WaitFor(600s);
-    ASSERT_TRUE(windowsStatus && *windowsStatus == 0)
-        << ReadFile(unpacked / "windows.txt");
+    ASSERT_TRUE(windowsStatus && *windowsStatus == 0) << ReadFile(unpacked / "windows.txt");
 
     int compared = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(linuxFrames)) {

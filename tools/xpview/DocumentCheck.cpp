@@ -63,16 +63,17 @@ struct ElementPlace {
 
 class DocumentChecker {
 public:
-    DocumentChecker(std::span<const std::uint8_t> text, const CheckOptions& options)
-        : text_(text), options_(options) {}
+    DocumentChecker(std::span<const std::uint8_t> text, const CheckOptions& options) : text_(text), options_(options) {}
 
     std::vector<Finding> Run() {
         pugi::xml_document document;
         const pugi::xml_parse_result parsed = document.load_buffer(text_.data(), text_.size());
         if (text_.empty() || parsed.status != pugi::status_ok) {
-            const std::size_t at = text_.empty() ? 0 : static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
-            Report(at, true, std::string("not well-formed XML (") + parsed.description() +
-                                 "): the show would not load this document");
+            const std::size_t at = text_.empty() ? 0
+                                                 : static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
+            Report(at, true,
+                   std::string("not well-formed XML (") + parsed.description() +
+                       "): the show would not load this document");
             return std::move(findings_);
         }
         tree_ = platform::ParseXml(text_);
@@ -84,7 +85,8 @@ public:
         Map(tree_.get(), top);
         if (tree_->Name() != XDocumentRoot) {
             Report(PlaceOf(tree_.get()).tag, true,
-                   "the root element <" + std::string(top.name()) + "> is not <xparticles>: the show would not load this document");
+                   "the root element <" + std::string(top.name()) +
+                       "> is not <xparticles>: the show would not load this document");
             return std::move(findings_);
         }
         CheckNames(tree_.get(), "");
@@ -176,7 +178,8 @@ private:
         std::vector<std::string_view> names;
         for (std::string_view element : XDocumentElements()) {
             const std::size_t slash = element.rfind('/');
-            const std::string_view parent = slash == std::string_view::npos ? std::string_view{} : element.substr(0, slash);
+            const std::string_view parent = slash == std::string_view::npos ? std::string_view{}
+                                                                            : element.substr(0, slash);
             if (parent == path) names.push_back(element.substr(slash == std::string_view::npos ? 0 : slash + 1));
         }
         return names;
@@ -218,7 +221,8 @@ private:
             if (std::find(children.begin(), children.end(), name) == children.end()) {
                 Report(PlaceOf(child).tag, false,
                        "unknown element <" + name + "> in <" + LeafName(element) +
-                           ">: the reader ignores it and everything in it" + Suggestion(name, children, "child elements"));
+                           ">: the reader ignores it and everything in it" +
+                           Suggestion(name, children, "child elements"));
                 continue;
             }
             if (name != "point" && std::find(seen.begin(), seen.end(), name) != seen.end()) {
@@ -246,8 +250,11 @@ private:
     }
 
     static std::string Hint(const XDocumentKey& key, std::string_view text) {
-        const bool digitsOnly = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-        const bool hexDigits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        const bool digitsOnly = !text.empty() &&
+                                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool hexDigits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        });
         float number = 0.0f;
         switch (key.kind) {
             case XValueKind::Integer:
@@ -354,7 +361,8 @@ private:
         missing("scale", "every particle has scale 0 and cannot be seen");
         missing("texture", "drawfx is 0: particles are blended as whatever was drawn before them");
 
-        if (s.Lifetime < 0.0f) Report(At("xsettings/system", "lifetime"), false, "negative lifetime: the system never emits");
+        if (s.Lifetime < 0.0f)
+            Report(At("xsettings/system", "lifetime"), false, "negative lifetime: the system never emits");
         if (s.LifeMin < 0.0f || s.LifeMax < 0.0f) {
             const char* which = s.LifeMin < 0.0f ? "lifemin" : "lifemax";
             Report(At("xsettings/particle", which), false, "negative life: particles with it die as they are born");
@@ -362,7 +370,8 @@ private:
         if (s.Rate < 0) Report(At("xsettings/emission", "rate"), false, "negative rate: the system never emits");
         if (s.Rate > 0 && !(s.Lifetime > 0.0f)) {
             Report(At("xsettings/system", "lifetime"), false,
-                   "rate " + std::to_string(s.Rate) + " has no effect: lifetime is 0, so the system never emits by itself");
+                   "rate " + std::to_string(s.Rate) +
+                       " has no effect: lifetime is 0, so the system never emits by itself");
         }
         // At most as many particles live as are born during one life, or during the
         // whole emission of a system that is started once.
@@ -371,8 +380,8 @@ private:
         if (s.Rate > 0 && alive > options_.capacity) {
             Report(At("xsettings/emission", "rate"), false,
                    "rate " + std::to_string(s.Rate) + " with a mean life of " + Num(meanLife) + " s keeps about " +
-                       Num(std::round(alive)) + " particles alive; the pool holds " + std::to_string(options_.capacity) +
-                       ", so births beyond it are lost");
+                       Num(std::round(alive)) + " particles alive; the pool holds " +
+                       std::to_string(options_.capacity) + ", so births beyond it are lost");
         }
         if (Element("xsettings/particle") != nullptr && (s.Middle < 0.0f || s.Middle > 1.0f)) {
             Report(At("xsettings/particle", "middle"), false,
@@ -411,8 +420,9 @@ private:
         const auto beyond = [&](std::int32_t pattern, const char* attribute, const char* path) {
             if (pattern >= 0 && pattern < count) return;
             Report(At(path, attribute), false,
-                   "pattern " + std::to_string(pattern) + " is beyond " + name + ", which has " + std::to_string(count) +
-                       " patterns (0 .. " + std::to_string(count - 1) + "): such particles are drawn without a texture");
+                   "pattern " + std::to_string(pattern) + " is beyond " + name + ", which has " +
+                       std::to_string(count) + " patterns (0 .. " + std::to_string(count - 1) +
+                       "): such particles are drawn without a texture");
         };
         beyond(s.Pattern, "pattern", "xsettings/texture");
         if (s.FrameEnd >= 0 && s.FrameEnd != s.Pattern) beyond(s.FrameEnd, "frameend", "xsettings/anim");
@@ -426,8 +436,9 @@ private:
             std::error_code error;
             if (!std::filesystem::exists(std::filesystem::path(std::u8string(source->begin(), source->end())), error)) {
                 Report(ValueOffset(list, "source"), false,
-                       "source file \"" + *source + "\" does not exist (it is looked for from the current folder): "
-                       "its points are left out");
+                       "source file \"" + *source +
+                           "\" does not exist (it is looked for from the current folder): "
+                           "its points are left out");
             }
         }
     }

@@ -51,8 +51,8 @@ std::vector<Finding> CheckModelRecord(std::string_view text) {
 
     std::int32_t count = 0;
     if (!TryParseRecordInteger(RecordLineValue(lines[0]), count)) {
-        findings.push_back(At(1, kValueColumn, true,
-                              what + ": line 1 holds the point count after its five-character prefix"));
+        findings.push_back(
+            At(1, kValueColumn, true, what + ": line 1 holds the point count after its five-character prefix"));
         return findings;
     }
     if (count < 0) {

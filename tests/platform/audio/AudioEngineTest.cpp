@@ -119,9 +119,8 @@ TEST_F(AudioEngineTest, ModuleRepeatsAtItsEnd) {
     const ChannelHandle channel = Play(audiotest::TinyModule(1));
     const auto out = Render(2 * AudioEngine::kSampleRate);
     EXPECT_TRUE(engine_.IsPlaying(channel));
-    const auto peak = *std::max_element(out.end() - 4800, out.end(), [](float a, float b) {
-        return std::fabs(a) < std::fabs(b);
-    });
+    const auto peak = *std::max_element(out.end() - 4800, out.end(),
+                                        [](float a, float b) { return std::fabs(a) < std::fabs(b); });
     EXPECT_GT(std::fabs(peak), 0.05f);
 }
 
@@ -172,9 +171,10 @@ TEST_F(AudioEngineTest, ParametersAreClampedAndNaNRefused) {
         bool accepted;
         float stored;
     };
-    for (const Case c : {Case{platform::EqCentre, 1000.0f, true, 1000.0f}, Case{platform::EqCentre, 1e9f, true, 22000.0f},
-                         Case{platform::EqBandwidth, 0.0f, true, 0.05f}, Case{platform::EqGain, 0.0f, true, 0.0001f},
-                         Case{platform::EqGain, NAN, false, 0.0001f}, Case{3, 1.0f, false, 0.0f}}) {
+    for (const Case c :
+         {Case{platform::EqCentre, 1000.0f, true, 1000.0f}, Case{platform::EqCentre, 1e9f, true, 22000.0f},
+          Case{platform::EqBandwidth, 0.0f, true, 0.05f}, Case{platform::EqGain, 0.0f, true, 0.0001f},
+          Case{platform::EqGain, NAN, false, 0.0001f}, Case{3, 1.0f, false, 0.0f}}) {
         EXPECT_EQ(engine_.SetParameter(band, c.index, c.value), c.accepted) << c.index << " " << c.value;
         float stored = 0.0f;
         if (engine_.GetParameter(band, c.index, stored)) {

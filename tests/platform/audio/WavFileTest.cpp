@@ -36,7 +36,7 @@ TEST(WavWriter, WritesSixteenBitStereoAndClips) {
     EXPECT_EQ(read[0], 0);
     EXPECT_NEAR(read[1], 16384, 1);
     EXPECT_LE(read[2], -32767);
-    EXPECT_EQ(read[3], 32767);   // clipped, not wrapped
+    EXPECT_EQ(read[3], 32767);  // clipped, not wrapped
     EXPECT_LE(read[4], -32767);
 }
 

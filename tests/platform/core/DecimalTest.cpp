@@ -32,13 +32,26 @@ TEST(Decimal, ReadsTheNumberAtTheStartOfTheText) {
         const char* digits;
         std::int64_t exponent10;
     } cases[] = {
-        {"12.5", 4, "125", -1},       {"000120.0500", 11, "12005", -2}, {".5", 2, "5", -1},
-        {"5.", 2, "5", 0},            {"1e5", 3, "1", 5},                {"1E+5", 4, "1", 5},
-        {"25e-3x", 5, "25", -3},      {"1e", 1, "1", 0},                 {"1e+", 1, "1", 0},
-        {"1e-", 1, "1", 0},           {"0x1", 1, "", 0},                 {"0.000", 5, "", 0},
-        {"0e99999999999999999", 19, "", 0}, {"1e99999999999999999", 19, "1", 100000000},
-        {".", 0, "", 0},              {"", 0, "", 0},                    {"e5", 0, "", 0},
-        {"-1", 0, "", 0},             {" 1", 0, "", 0},                  {"inf", 0, "", 0},
+        {"12.5", 4, "125", -1},
+        {"000120.0500", 11, "12005", -2},
+        {".5", 2, "5", -1},
+        {"5.", 2, "5", 0},
+        {"1e5", 3, "1", 5},
+        {"1E+5", 4, "1", 5},
+        {"25e-3x", 5, "25", -3},
+        {"1e", 1, "1", 0},
+        {"1e+", 1, "1", 0},
+        {"1e-", 1, "1", 0},
+        {"0x1", 1, "", 0},
+        {"0.000", 5, "", 0},
+        {"0e99999999999999999", 19, "", 0},
+        {"1e99999999999999999", 19, "1", 100000000},
+        {".", 0, "", 0},
+        {"", 0, "", 0},
+        {"e5", 0, "", 0},
+        {"-1", 0, "", 0},
+        {" 1", 0, "", 0},
+        {"inf", 0, "", 0},
     };
     for (const auto& c : cases) {
         DecimalNumber number;
@@ -130,8 +143,8 @@ TEST(Decimal, AgreesWithTheLibraryReaders) {
             sameX = SameExtended(DecimalToExtended(number), x);
         }
         if (!(sameF && sameD && sameX)) ++failures;
-        EXPECT_TRUE(sameF && sameD && sameX) << text << ": float " << sameF << ", double " << sameD
-                                             << ", extended " << sameX;
+        EXPECT_TRUE(sameF && sameD && sameX)
+            << text << ": float " << sameF << ", double " << sameD << ", extended " << sameX;
     }
 }
 #endif  // a floating-point from_chars to compare against

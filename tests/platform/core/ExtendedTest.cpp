@@ -141,24 +141,35 @@ TEST(Extended, AgreesWithTheX87UnitOnRandomOperations) {
         const Extended x = operand(a);
         Extended y = operand(b);
         if (i % 3 == 0) {  // close to x: the subtraction cancels
-            b = a + std::ldexp(static_cast<long double>(random() % 1000), static_cast<int>(x.Exponent()) -
-                                                                             static_cast<int>(random() % 70));
+            b = a + std::ldexp(static_cast<long double>(random() % 1000),
+                               static_cast<int>(x.Exponent()) - static_cast<int>(random() % 70));
             y = ExtendedOf(b);
         }
         long double want = 0;
         Extended got;
         switch (i % 4) {
-            case 0: want = a + b; got = x + y; break;
-            case 1: want = a - b; got = x - y; break;
-            case 2: want = a * b; got = x * y; break;
+            case 0:
+                want = a + b;
+                got = x + y;
+                break;
+            case 1:
+                want = a - b;
+                got = x - y;
+                break;
+            case 2:
+                want = a * b;
+                got = x * y;
+                break;
             default:
                 if (b == 0) continue;
                 want = a / b;
                 got = x / y;
         }
         const bool same = SameExtended(got, want) &&
-                          std::bit_cast<std::uint32_t>(got.ToFloat()) == std::bit_cast<std::uint32_t>(static_cast<float>(want)) &&
-                          std::bit_cast<std::uint64_t>(got.ToDouble()) == std::bit_cast<std::uint64_t>(static_cast<double>(want));
+                          std::bit_cast<std::uint32_t>(got.ToFloat()) ==
+                              std::bit_cast<std::uint32_t>(static_cast<float>(want)) &&
+                          std::bit_cast<std::uint64_t>(got.ToDouble()) ==
+                              std::bit_cast<std::uint64_t>(static_cast<double>(want));
         if (!same) ++failures;
         EXPECT_TRUE(same) << "operation " << i % 4 << " of " << static_cast<double>(a) << " and "
                           << static_cast<double>(b);

@@ -16,9 +16,9 @@ const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
 // Values that tell rounding, signs, zeros, infinities, NaN and the int32 limits apart.
-const std::vector<float> kValues = {0.0f,  -0.0f, 1.0f,    -1.5f,     2.5f,         1e-40f,       -3.75e7f,
-                                    kInf,  -kInf, kNan,    255.49f,   2147483520.0f, 2147483648.0f, -2147483648.0f,
-                                    0.1f,  7.0f,  -1e-30f, 8388608.0f};
+const std::vector<float> kValues = {0.0f,          -0.0f,          1.0f,  -1.5f, 2.5f,    1e-40f,
+                                    -3.75e7f,      kInf,           -kInf, kNan,  255.49f, 2147483520.0f,
+                                    2147483648.0f, -2147483648.0f, 0.1f,  7.0f,  -1e-30f, 8388608.0f};
 
 // The same bits, or both NaN.
 bool Same(float a, float b) {

@@ -43,11 +43,19 @@ TEST(Numeric, ConversionsAreDefinedForEveryInput) {
         std::int32_t truncated;
         std::int32_t rounded;
     } cases[] = {
-        {0.5L, 0, 0},       {1.5L, 1, 2},      {2.5L, 2, 2},     {-2.5L, -2, -2}, {7.5L, 7, 8},
-        {-0.7L, 0, -1},     {1e30L, INT32_MAX, INT32_MAX},       {-1e30L, INT32_MIN, INT32_MIN},
-        {__builtin_nanl(""), 0, 0},                              {__builtin_infl(), INT32_MAX, INT32_MAX},
+        {0.5L, 0, 0},
+        {1.5L, 1, 2},
+        {2.5L, 2, 2},
+        {-2.5L, -2, -2},
+        {7.5L, 7, 8},
+        {-0.7L, 0, -1},
+        {1e30L, INT32_MAX, INT32_MAX},
+        {-1e30L, INT32_MIN, INT32_MIN},
+        {__builtin_nanl(""), 0, 0},
+        {__builtin_infl(), INT32_MAX, INT32_MAX},
         // The int32 limits and the float just below 2^31.
-        {2147483520.0L, 2147483520, 2147483520}, {2147483648.0L, INT32_MAX, INT32_MAX},
+        {2147483520.0L, 2147483520, 2147483520},
+        {2147483648.0L, INT32_MAX, INT32_MAX},
         {-2147483648.0L, INT32_MIN, INT32_MIN},
     };
     // Every case is a float too, and each width converts alike.

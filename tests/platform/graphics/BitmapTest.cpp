@@ -72,18 +72,17 @@ std::vector<DepthCase> PictureInEveryDepth() {
     // 4 bits: two indices per byte, high nibble first.
     cases.push_back({"4-bit", BmpWriter::Make(3, 2, 4, palette, {0x34, 0x50, 0, 0, 0x01, 0x20, 0, 0})});
     // 24 bits: B, G, R per pixel, rows padded to 12 bytes; top-down (negative height).
-    cases.push_back({"24-bit top-down", BmpWriter::Make(3, -2, 24, {},
-                                                        {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,  //
-                                                         255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0})});
+    cases.push_back(
+        {"24-bit top-down", BmpWriter::Make(3, -2, 24, {}, {0,   0,   255, 0, 255, 0, 255, 0,   0,   0, 0, 0,  //
+                                                            255, 255, 255, 0, 0,   0, 128, 128, 128, 0, 0, 0})});
     // 32 bits: B, G, R, unused.
-    cases.push_back({"32-bit", BmpWriter::Make(3, 2, 32, {},
-                                               {255, 255, 255, 0, 0, 0, 0, 0, 128, 128, 128, 0,  //
-                                                0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0})});
+    cases.push_back({"32-bit", BmpWriter::Make(3, 2, 32, {}, {255, 255, 255, 0, 0, 0,   0, 0, 128, 128, 128, 0,  //
+                                                              0,   0,   255, 0, 0, 255, 0, 0, 255, 0,   0,   0})});
     // 32 bits with masks in the order R, G, B of an RGBA layout.
-    cases.push_back({"32-bit bit fields", BmpWriter::Make(3, 2, 32, {},
-                                                          {255, 255, 255, 0, 0, 0, 0, 0, 128, 128, 128, 0,  //
-                                                           255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0},
-                                                          3, {0x000000FF, 0x0000FF00, 0x00FF0000})});
+    cases.push_back(
+        {"32-bit bit fields", BmpWriter::Make(3, 2, 32, {}, {255, 255, 255, 0, 0, 0,   0, 0, 128, 128, 128, 0,  //
+                                                             255, 0,   0,   0, 0, 255, 0, 0, 0,   0,   255, 0},
+                                              3, {0x000000FF, 0x0000FF00, 0x00FF0000})});
     // 16 bits, 5-5-5: white 0x7FFF, grey 0x4210 (16/31 of full → 0x84), red 0x7C00.
     cases.push_back({"16-bit", BmpWriter::Make(3, 2, 16, {},
                                                {0xFF, 0x7F, 0, 0, 0x10, 0x42, 0, 0,  //
@@ -109,8 +108,8 @@ TEST(Bitmap, ReadsEveryDepthAndRowOrder) {
 TEST(Bitmap, OneBitLogoWithPaletteAndOutsideReads) {
     // 10 × 2, one bit per pixel: palette 0 black, 1 white; rows of 4 bytes, bottom-up.
     // Top row: only pixel 9 black; bottom row: pixels 0 and 8 black.
-    const std::vector<std::uint8_t> rows = {0x7F, 0x7F, 0, 0,    // bottom: 0111 1111 0111 1111 → x0 and x8 black
-                                            0xFF, 0xBF, 0, 0};   // top: 1111 1111 1011 1111 → x9 black
+    const std::vector<std::uint8_t> rows = {0x7F, 0x7F, 0, 0,   // bottom: 0111 1111 0111 1111 → x0 and x8 black
+                                            0xFF, 0xBF, 0, 0};  // top: 1111 1111 1011 1111 → x9 black
     const auto bitmap = Bitmap::FromBmp(BmpWriter::Make(10, 2, 1, {0x000000, 0xFFFFFF}, rows));
     ASSERT_NE(bitmap, nullptr);
     for (int x = 0; x < 10; ++x) {

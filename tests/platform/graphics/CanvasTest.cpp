@@ -22,7 +22,8 @@ std::unique_ptr<Image> PatternSheet(const std::string& name) {
 }
 
 Quad Square(float left, float top, float side) {
-    return Quad{{Point2{left, top}, Point2{left + side, top}, Point2{left + side, top + side}, Point2{left, top + side}}};
+    return Quad{
+        {Point2{left, top}, Point2{left + side, top}, Point2{left + side, top + side}, Point2{left, top + side}}};
 }
 
 TEST(ImagePatterns, AreNumberedRowByRow) {
@@ -33,11 +34,8 @@ TEST(ImagePatterns, AreNumberedRowByRow) {
         TexRect rect;
     };
     const Case cases[] = {
-        {0, {0.0f, 0.0f, 0.25f, 0.5f}},
-        {1, {0.25f, 0.0f, 0.5f, 0.5f}},
-        {3, {0.75f, 0.0f, 1.0f, 0.5f}},
-        {4, {0.0f, 0.5f, 0.25f, 1.0f}},
-        {7, {0.75f, 0.5f, 1.0f, 1.0f}},
+        {0, {0.0f, 0.0f, 0.25f, 0.5f}}, {1, {0.25f, 0.0f, 0.5f, 0.5f}}, {3, {0.75f, 0.0f, 1.0f, 0.5f}},
+        {4, {0.0f, 0.5f, 0.25f, 1.0f}}, {7, {0.75f, 0.5f, 1.0f, 1.0f}},
     };
     for (const Case& c : cases) {
         TexRect rect;
@@ -117,9 +115,7 @@ TEST_P(CanvasBatching, GroupsPrimitivesIntoDrawCalls) {
                 canvas.UseImagePattern(step.kind == Step::QuadA ? a.get() : b.get(), 1);
                 canvas.DrawTexturedQuad(Square(0, 0, 16), Colour4::Uniform(0xFFFFFFFF), step.effect);
                 break;
-            case Step::Point:
-                canvas.DrawPoint(Point2{3, 4}, 0x80FFFFFF);
-                break;
+            case Step::Point: canvas.DrawPoint(Point2{3, 4}, 0x80FFFFFF); break;
         }
     }
     const auto& calls = canvas.Batch().calls;
@@ -160,9 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"AddVariantIsItsOwnEffect",
                   {{Step::QuadA, EffectAdd}, {Step::QuadA, EffectAddVariant}},
                   {{Q, 'A', EffectAdd, 4}, {Q, 'A', EffectAddVariant, 4}}},
-        BatchCase{"PointsShareACallAndBlendByAlpha",
-                  {{Step::Point}, {Step::Point}, {Step::Point}},
-                  {{P, 0, EffectBlend, 3}}},
+        BatchCase{
+            "PointsShareACallAndBlendByAlpha", {{Step::Point}, {Step::Point}, {Step::Point}}, {{P, 0, EffectBlend, 3}}},
         // A point blends by alpha, so a later quad that keeps "the last blending"
         // gets alpha blending, not the effect before the point.
         BatchCase{"PointResetsTheKeptEffect",
@@ -191,7 +186,7 @@ TEST(CanvasQuads, InOneGoAsOneByOne) {
     const auto sheet = PatternSheet("sheet");
     const auto other = PatternSheet("other");
     const std::vector<platform::PatternQuad> quads = {
-        {Square(0, 0, 4), 0xFF000001u, 0}, {Square(1, 0, 4), 0xFF000002u, 0}, {Square(2, 0, 4), 0xFF000003u, 5},
+        {Square(0, 0, 4), 0xFF000001u, 0},  {Square(1, 0, 4), 0xFF000002u, 0},  {Square(2, 0, 4), 0xFF000003u, 5},
         {Square(3, 0, 4), 0xFF000004u, 99}, {Square(4, 0, 4), 0xFF000005u, -1}, {Square(5, 0, 4), 0xFF000006u, 7},
         {Square(6, 0, 4), 0xFF000007u, 7},
     };

@@ -36,7 +36,8 @@ protected:
 
     // One frame cleared to `background`, with whatever `draw` puts on the canvas.
     std::vector<std::uint8_t> Frame(Colour background, const std::function<void(Canvas&)>& draw) {
-        device_.Render(background, [&] { draw(canvas_); }, canvas_);
+        device_.Render(
+            background, [&] { draw(canvas_); }, canvas_);
         auto pixels = device_.ReadBackBuffer();
         EXPECT_EQ(pixels.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
         return pixels;
@@ -67,8 +68,8 @@ protected:
         std::abs(got.b - want.b) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want ("
-                                         << want.r << ", " << want.g << ", " << want.b << ")";
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r
+                                         << ", " << want.g << ", " << want.b << ")";
 }
 
 TEST_F(DeviceFixture, PointAtWholeCoordinatesLightsExactlyThatPixel) {
@@ -96,10 +97,10 @@ TEST_F(DeviceFixture, BlendEffectsCombineSourceAndBackground) {
         Rgb expected;
     };
     const Case cases[] = {
-        {EffectBlend, {160, 80, 104}},     // source × α + background × (1 − α)
-        {EffectShadow, {32, 64, 96}},      // background × (1 − α)
-        {EffectAdd, {192, 144, 200}},      // source × α + background
-        {EffectMultiply, {64, 16, 12}},    // background × source colour
+        {EffectBlend, {160, 80, 104}},   // source × α + background × (1 − α)
+        {EffectShadow, {32, 64, 96}},    // background × (1 − α)
+        {EffectAdd, {192, 144, 200}},    // source × α + background
+        {EffectMultiply, {64, 16, 12}},  // background × source colour
         {EffectAddVariant, {192, 144, 200}},
     };
     for (const Case& c : cases) {
@@ -132,8 +133,8 @@ TEST_F(DeviceFixture, QuadCoversItsPixelsAndNoMore) {
 
 TEST_F(DeviceFixture, TexturedQuadSamplesItsPatternTimesTheCornerColour) {
     // Eight 8 × 8 patterns in four columns and two rows, each one solid colour.
-    const Rgb patternColour[8] = {{200, 100, 50}, {10, 220, 30},  {40, 50, 240}, {250, 250, 0},
-                                  {0, 130, 130},  {180, 0, 180},  {90, 90, 90},  {255, 255, 255}};
+    const Rgb patternColour[8] = {{200, 100, 50}, {10, 220, 30}, {40, 50, 240}, {250, 250, 0},
+                                  {0, 130, 130},  {180, 0, 180}, {90, 90, 90},  {255, 255, 255}};
     std::vector<std::uint8_t> rgba(32 * 16 * 4);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 32; ++x) {
@@ -198,7 +199,8 @@ TEST_F(DeviceFixture, SecondDeviceComingAndGoingLeavesTheFirstWorking) {
         other.SubscribeCreate([](bool& success) { success = true; }, 0);
         ASSERT_TRUE(other.Initialize());
         Canvas canvas;
-        other.Render(0xFF0000FF, [] {}, canvas);
+        other.Render(
+            0xFF0000FF, [] {}, canvas);
         const auto pixels = other.ReadBackBuffer();
         ASSERT_EQ(pixels.size(), 4u * 4 * 4);
         EXPECT_EQ(pixels[2], 255);
@@ -213,8 +215,7 @@ TEST(DeviceSize, ValuesBelowOneBecomeOne) {
         std::int32_t width, height;
         std::int32_t wantWidth, wantHeight;
     };
-    const Case cases[] = {
-        {713, 609, 713, 609}, {0, 0, 1, 1}, {-5, 3, 1, 3}, {2, -2147483647 - 1, 2, 1}, {1, 1, 1, 1}};
+    const Case cases[] = {{713, 609, 713, 609}, {0, 0, 1, 1}, {-5, 3, 1, 3}, {2, -2147483647 - 1, 2, 1}, {1, 1, 1, 1}};
     for (const Case& c : cases) {
         Device device;
         device.SetSize(c.width, c.height);
@@ -228,10 +229,12 @@ TEST(DeviceCreation, SubscribersRunInPriorityOrderAndDecideSuccess) {
     device.SetSize(8, 8);
     std::string order;
     device.SubscribeCreate([&](bool& success) { order += "c" + std::to_string(success); }, 5);
-    device.SubscribeCreate([&](bool& success) {
-        order += "a" + std::to_string(success);
-        success = true;
-    }, -1);
+    device.SubscribeCreate(
+        [&](bool& success) {
+            order += "a" + std::to_string(success);
+            success = true;
+        },
+        -1);
     device.SubscribeCreate([&](bool& success) { order += "b" + std::to_string(success); }, 0);
     ASSERT_TRUE(device.Initialize());
     EXPECT_EQ(order, "a0b1c1");
@@ -254,7 +257,8 @@ TEST(DeviceCreation, WithoutASubscriberReportingSuccessTheDeviceIsNotReady) {
         Canvas canvas;
         canvas.DrawPoint(Point2{0, 0}, 0xFFFFFFFF);
         bool drew = false;
-        device.Render(0, [&] { drew = true; }, canvas);
+        device.Render(
+            0, [&] { drew = true; }, canvas);
         EXPECT_FALSE(drew);
         EXPECT_EQ(canvas.Batch().calls.size(), 1u);  // nothing was taken
     }
@@ -332,7 +336,7 @@ TEST(ScaledReadBack, ScalesOnTheGpuKeepingOrientation) {
     EXPECT_EQ(at(100, 300, 2), 0);
     EXPECT_EQ(at(700, 300, 2), 255);
     EXPECT_EQ(at(700, 300, 0), 0);
-    EXPECT_EQ(at(400, 2, 1), 255);     // the green band is at the top
+    EXPECT_EQ(at(400, 2, 1), 255);  // the green band is at the top
     EXPECT_EQ(at(400, 605, 1), 0);
     // At the seam the linear filter mixes both colours.
     bool mixed = false;

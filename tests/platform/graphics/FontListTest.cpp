@@ -63,14 +63,14 @@ TEST_F(FontListTest, FailuresGiveMinusOneAndAddNothing) {
         const char* path;
         const char* image;
     } cases[] = {
-        {"media.asdb font1.xml", "font1.image"},      // no bar
-        {" | font1.xml", "font1.image"},              // no archive
-        {"media.asdb |  ", "font1.image"},            // no record
-        {"missing.asdb | font1.xml", "font1.image"},  // no such archive file
-        {"media.asdb | missing.xml", "font1.image"},  // no such record
-        {"media.asdb | broken.xml", "font1.image"},   // descriptor cut short
-        {"media.asdb | notafont.xml", "font1.image"}, // some other document
-        {"media.asdb | font1.xml", "font2.image"},    // page not in the image list
+        {"media.asdb font1.xml", "font1.image"},       // no bar
+        {" | font1.xml", "font1.image"},               // no archive
+        {"media.asdb |  ", "font1.image"},             // no record
+        {"missing.asdb | font1.xml", "font1.image"},   // no such archive file
+        {"media.asdb | missing.xml", "font1.image"},   // no such record
+        {"media.asdb | broken.xml", "font1.image"},    // descriptor cut short
+        {"media.asdb | notafont.xml", "font1.image"},  // some other document
+        {"media.asdb | font1.xml", "font2.image"},     // page not in the image list
         {"media.asdb | font1.xml", ""},
     };
     for (const auto& c : cases) {

@@ -99,11 +99,9 @@ TEST_F(FontTest, GlyphMetricsThatOverflowTheirSumsAreRefused) {
         const char* value;
     } cases[] = {
         {"yoffset", "99999999999"},  // past 32 bits: once read as the largest int
-        {"yoffset", "2147483647"},
-        {"yoffset", "0x7FFFFFFF"},
+        {"yoffset", "2147483647"},  {"yoffset", "0x7FFFFFFF"},
         {"yoffset", "2147483640"},  // in 32 bits, its sum with the height is not
-        {"height", "2147483647"},
-        {"height", "4294967295"},
+        {"height", "2147483647"},   {"height", "4294967295"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -124,9 +122,9 @@ TEST_F(FontTest, NumbersOutsideWhatAFontCanHoldAreRefused) {
         const char* value;
         bool kept;
     } glyphCases[] = {
-        {"x", "65535", true},      {"x", "65536", false},      {"x", "-1", false},
-        {"width", "0", true},      {"width", "-10", false},    {"height", "70000", false},
-        {"xoffset", "-32768", true}, {"xoffset", "-32769", false}, {"yoffset", "32767", true},
+        {"x", "65535", true},        {"x", "65536", false},         {"x", "-1", false},
+        {"width", "0", true},        {"width", "-10", false},       {"height", "70000", false},
+        {"xoffset", "-32768", true}, {"xoffset", "-32769", false},  {"yoffset", "32767", true},
         {"yoffset", "32768", false}, {"xadvance", "-40000", false}, {"xadvance", "4px", false},
         {"xadvance", " 11", false},  {"xadvance", "1e3", false},    {"xadvance", "", false},
         {"id", "1114112", false},    {"page", "256", false},
@@ -255,8 +253,13 @@ TEST_F(FontTest, OpacityBecomesTheCornerAlpha) {
         float opacity;
         unsigned alpha;
     } cases[] = {
-        {0.75f, 191}, {1.0f, 255}, {0.0f, 0}, {0.5f, 128},  // 127.5 rounds to the even 128
-        {2.0f, 255},  {-1.0f, 0},  {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.75f, 191},
+        {1.0f, 255},
+        {0.0f, 0},
+        {0.5f, 128},  // 127.5 rounds to the even 128
+        {2.0f, 255},
+        {-1.0f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
         {std::numeric_limits<float>::infinity(), 255},
     };
     for (const auto& c : cases) {
@@ -286,8 +289,8 @@ TEST(InterpolateColourTest, ClampsTheFraction) {
         float fraction;
         Colour expected;
     } cases[] = {
-        {0.0f, 0x10204080}, {1.0f, 0x90A0C000}, {0.5f, 0x50608040}, {-3.0f, 0x10204080}, {7.0f, 0x90A0C000},
-        {std::numeric_limits<float>::quiet_NaN(), 0x10204080},
+        {0.0f, 0x10204080},  {1.0f, 0x90A0C000}, {0.5f, 0x50608040},
+        {-3.0f, 0x10204080}, {7.0f, 0x90A0C000}, {std::numeric_limits<float>::quiet_NaN(), 0x10204080},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::InterpolateColour(0x10204080, 0x90A0C000, c.fraction), c.expected) << c.fraction;

@@ -68,7 +68,8 @@ TEST(Mipmap, SameLevelsAsTheSoftwareDriverForTheShowsImageSizes) {
     ASSERT_TRUE(device.Initialize()) << device.Error();
     if (device.RendererName().rfind("llvmpipe", 0) != 0) GTEST_SKIP() << "another driver filters in its own way";
     std::mt19937 random(7);
-    for (const IntSize size : {IntSize{256, 64}, IntSize{512, 132}, IntSize{288, 288}, IntSize{64, 1}, IntSize{8, 32}}) {
+    for (const IntSize size :
+         {IntSize{256, 64}, IntSize{512, 132}, IntSize{288, 288}, IntSize{64, 1}, IntSize{8, 32}}) {
         Pixels level(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4);
         for (std::uint8_t& byte : level) byte = static_cast<std::uint8_t>(random());
         GLuint texture = 0;

@@ -96,7 +96,8 @@ TEST(PngCodec, BrokenBytesFailCleanly) {
 // The PNG with its header changed to claim `size`, the header's CRC made right.
 std::vector<std::uint8_t> ClaimingSize(std::vector<std::uint8_t> png, IntSize size) {
     const auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) png[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+        for (int k = 0; k < 4; ++k)
+            png[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
     };
     put(16, static_cast<std::uint32_t>(size.width));
     put(20, static_cast<std::uint32_t>(size.height));

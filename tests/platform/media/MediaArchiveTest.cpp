@@ -163,8 +163,7 @@ TEST_F(MediaArchiveTest, DeclaredSizesAreNotTrusted) {
         MediaArchive archive(file);
         std::vector<std::uint8_t> bytes{1, 2, 3};
         bool read = false;
-        const std::size_t largest =
-            allocation_probe::LargestBlock([&] { read = archive.ReadRecord("gx.v3d", bytes); });
+        const std::size_t largest = allocation_probe::LargestBlock([&] { read = archive.ReadRecord("gx.v3d", bytes); });
         EXPECT_LT(largest, std::size_t{1} << 20) << "room made for a size the entry only declares";
         if (*c.error == '\0') {
             ASSERT_TRUE(read) << archive.Error();

@@ -59,15 +59,8 @@ TEST(XmlReader, NoElementGivesNoneOrEmptyEverywhere) {
 
 TEST(XmlReader, TextsThatDoNotParseGiveNoRoot) {
     const char* texts[] = {
-        "",
-        "   ",
-        "plain text",
-        "<!-- only a comment -->",
-        "<?xml version=\"1.0\"?>",
-        "<a><b></a>",
-        "<a",
-        "<a x=\"1\" x=2/>",
-        "\xff\xfe<\x00",
+        "",           "   ", "plain text",       "<!-- only a comment -->", "<?xml version=\"1.0\"?>",
+        "<a><b></a>", "<a",  "<a x=\"1\" x=2/>", "\xff\xfe<\x00",
     };
     for (const char* text : texts) EXPECT_EQ(Xml(text), nullptr) << text;
 }

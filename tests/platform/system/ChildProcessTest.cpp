@@ -31,8 +31,7 @@ TEST(FindProgram, SearchesThePathAndTakesPathsAsTheyAre) {
 TEST(ChildProcess, FeedsItsInputAndLogsItsOutput) {
     const testsupport::ScratchFolder temp;
     platform::ChildProcess child;
-    ASSERT_TRUE(child.Start(platform::FindProgram("sh"), {"-c", "cat; echo done >&2"}, temp / "log"))
-        << child.Error();
+    ASSERT_TRUE(child.Start(platform::FindProgram("sh"), {"-c", "cat; echo done >&2"}, temp / "log")) << child.Error();
     const std::string text = "frame bytes\n";
     ASSERT_TRUE(child.Write(text.data(), text.size()));
     EXPECT_EQ(child.Finish(), 0);

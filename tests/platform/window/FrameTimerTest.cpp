@@ -24,7 +24,8 @@ struct FakeLoop {
     std::vector<std::uint32_t> sleeps;
     int frames = 0;
     int ticks = 0;
-    FrameTimer timer{[this] { return now; }, kNsPerSecond, [this](std::uint32_t ms) {
+    FrameTimer timer{[this] { return now; }, kNsPerSecond,
+                     [this](std::uint32_t ms) {
                          sleeps.push_back(ms);
                          if (sleepAdvances) now += ms * kNsPerMs;
                      }};
@@ -84,13 +85,12 @@ TEST(FrameTimerPeriods, CounterAndTickConversions) {
     } cases[] = {
         {kNsPerMs, kNsPerSecond, kFixedOne},
         {250'000, kNsPerSecond, kFixedOne / 4},
-        {1, 1000, kFixedOne},                                    // a millisecond tick count
+        {1, 1000, kFixedOne},                                           // a millisecond tick count
         {36'000 * kNsPerSecond, kNsPerSecond, 36'000'000 * kFixedOne},  // ten hours, no overflow
         {5, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::CounterToFixedMs(c.counts, c.frequency), c.fixedMs)
-            << c.counts << " at " << c.frequency;
+        EXPECT_EQ(platform::CounterToFixedMs(c.counts, c.frequency), c.fixedMs) << c.counts << " at " << c.frequency;
     }
     const std::uint64_t period = platform::TickPeriodFor(60.0);
     EXPECT_EQ(platform::FixedTicksFor(period, period), kFixedOne);
@@ -125,9 +125,9 @@ TEST(FrameTimer, TicksMeasuredWithoutAProcessCallAreDropped) {
     FakeLoop loop(/*processInFrame=*/false);
     loop.timer.SetEnabled(true);
     loop.Pass(kNsPerMs);
-    loop.timer.Process();       // marks the call
-    loop.Pass(40 * kNsPerMs);   // added: 2.4 ticks
-    loop.Pass(40 * kNsPerMs);   // no process call since the last pass: dropped
+    loop.timer.Process();      // marks the call
+    loop.Pass(40 * kNsPerMs);  // added: 2.4 ticks
+    loop.Pass(40 * kNsPerMs);  // no process call since the last pass: dropped
     loop.timer.Process();
     EXPECT_EQ(loop.ticks, 2);
 }
@@ -208,14 +208,10 @@ TEST(FrameTimer, CapSleepsTheWholeMillisecondsLeftOnlyForShortPasses) {
         bool sleeps;
         std::uint32_t ms;
     } cases[] = {
-        {4000, 100'000, true, 0},   // 0.1 ms of 0.25: the rest rounds down to 0
-        {4000, 249'000, true, 0},
-        {4000, 250'000, false, 0},  // exactly the period: no sleep
-        {4000, 300'000, false, 0},
-        {100, 3'500'000, true, 6},  // 6.5 ms left
-        {100, 9'999'000, true, 0},
-        {100, 10'000'000, false, 0},
-        {100, 0, true, 10},
+        {4000, 100'000, true, 0},                              // 0.1 ms of 0.25: the rest rounds down to 0
+        {4000, 249'000, true, 0},  {4000, 250'000, false, 0},  // exactly the period: no sleep
+        {4000, 300'000, false, 0}, {100, 3'500'000, true, 6},  // 6.5 ms left
+        {100, 9'999'000, true, 0}, {100, 10'000'000, false, 0}, {100, 0, true, 10},
     };
     for (const Case& c : cases) {
         FakeLoop loop;

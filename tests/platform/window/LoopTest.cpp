@@ -51,8 +51,7 @@ TEST(WindowTimer, KeepsItsRhythmWhateverTheFramesTake) {
         std::vector<std::uint64_t> polls;
         std::vector<std::uint64_t> fired;
     } cases[] = {
-        {"6 ms frames", {0, 6, 12, 18, 24, 30, 36, 42, 48, 54, 60, 66, 72, 78, 84, 90, 96},
-         {18, 36, 48, 66, 84, 96}},
+        {"6 ms frames", {0, 6, 12, 18, 24, 30, 36, 42, 48, 54, 60, 66, 72, 78, 84, 90, 96}, {18, 36, 48, 66, 84, 96}},
         {"10 ms frames", {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, {20, 40, 50, 70, 80, 100}},
         {"16 ms frames", {0, 16, 32, 48, 64}, {16, 32, 48, 64}},
         // Each frame passes two or three due times; each fires once.

@@ -142,7 +142,12 @@ TEST_F(WindowFixture, DeviceRendersIntoTheWindowsContext) {
     platform::Device device;
     ASSERT_TRUE(StartDeviceAndShow(device));
     platform::Canvas canvas;
-    device.Render(0xFF000000, [&] { canvas.DrawPoint(Point2{700, 2}, 0xFFFFFFFF); }, canvas);
+    device.Render(
+        0xFF000000,
+        [&] {
+            canvas.DrawPoint(Point2{700, 2}, 0xFFFFFFFF);
+        },
+        canvas);
     const auto pixels = device.ReadBackBuffer();
     ASSERT_EQ(pixels.size(), 713u * 609 * 4);
     EXPECT_EQ(pixels[(2 * 713 + 700) * 4], 255);
@@ -204,4 +209,3 @@ TEST_F(WindowFixture, WindowShowsTheBackBufferAsTheScaledReadBackGivesIt) {
 }
 
 }  // namespace
-

@@ -77,11 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--seconds", "nan"}, "not 'nan'"}, BadCase{{"--seconds", "inf"}, "not 'inf'"},
                     BadCase{{"--seconds", "+2"}, "not '+2'"}, BadCase{{"--seconds", "1e400"}, "not '1e400'"},
                     BadCase{{"--seconds", "1e-400"}, "not '1e-400'"}, BadCase{{"--seconds", "2e"}, "not '2e'"},
-                    BadCase{{"--seconds", "0.001"}, "shorter than one frame"},
-                    BadCase{{"--seconds"}, "needs a value"}, BadCase{{"--start", "-5"}, "between 0 and"},
-                    BadCase{{"--start", "1.5"}, "whole number"}, BadCase{{"--start", "999999999"}, "between 0"},
-                    BadCase{{"--output", ""}, "non-empty"}, BadCase{{"--verbose"}, "unknown option '--verbose'"},
-                    BadCase{{"extra.mp4"}, "unexpected argument"},
+                    BadCase{{"--seconds", "0.001"}, "shorter than one frame"}, BadCase{{"--seconds"}, "needs a value"},
+                    BadCase{{"--start", "-5"}, "between 0 and"}, BadCase{{"--start", "1.5"}, "whole number"},
+                    BadCase{{"--start", "999999999"}, "between 0"}, BadCase{{"--output", ""}, "non-empty"},
+                    BadCase{{"--verbose"}, "unknown option '--verbose'"}, BadCase{{"extra.mp4"}, "unexpected argument"},
                     BadCase{{"--output", "a.mp4", "--frames", "dir"}, "exclude each other"}),
     testsupport::NameFromPrinted());
 
@@ -108,8 +107,8 @@ TEST(RecordOptions, StartUpTraceIsOffUnlessAskedFor) {
     for (const bool asked : {false, true}) {
         TRecordOptions options;
         std::string error;
-        const std::vector<std::string> arguments =
-            asked ? std::vector<std::string>{"--seconds", "1", "--trace-startup"} : std::vector<std::string>{"--seconds", "1"};
+        const std::vector<std::string> arguments = asked ? std::vector<std::string>{"--seconds", "1", "--trace-startup"}
+                                                         : std::vector<std::string>{"--seconds", "1"};
         ASSERT_TRUE(ParseRecordOptions(arguments, options, error)) << error;
         EXPECT_EQ(options.TraceStartup, asked);
         EXPECT_EQ(options.Seconds, 1.0);
@@ -118,7 +117,8 @@ TEST(RecordOptions, StartUpTraceIsOffUnlessAskedFor) {
 
 TEST(RecordUsage, NamesEveryOption) {
     const std::string usage = RecordUsage();
-    for (const char* option : {"--seconds", "--output", "--frames", "--start", "--version", "--trace-startup", "--help"}) {
+    for (const char* option :
+         {"--seconds", "--output", "--frames", "--start", "--version", "--trace-startup", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

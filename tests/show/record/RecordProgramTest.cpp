@@ -39,11 +39,10 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 class RecordProgram : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
-    }
+    void SetUp() override { ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built"; }
     void TearDown() override {
-        for (const fs::path& mount : mounts_) RunProgram(platform::FindProgram("umount"), {mount.string()}, logs_.Path());
+        for (const fs::path& mount : mounts_)
+            RunProgram(platform::FindProgram("umount"), {mount.string()}, logs_.Path());
     }
 
     // Runs the recorder with `arguments` (words, quoted as needed), with
@@ -61,8 +60,8 @@ protected:
         fs::create_directories(path);
         if (::geteuid() != 0) return {};
         const fs::path mount = platform::FindProgram("mount");
-        if (mount.empty() || RunProgram(mount, {"-t", "tmpfs", "-o", options, "tmpfs", path.string()}, logs_.Path())
-                                     .exitCode != 0) {
+        if (mount.empty() ||
+            RunProgram(mount, {"-t", "tmpfs", "-o", options, "tmpfs", path.string()}, logs_.Path()).exitCode != 0) {
             return {};
         }
         mounts_.push_back(path);
@@ -72,7 +71,8 @@ protected:
     static std::set<std::string> Entries(const fs::path& folder) {
         std::set<std::string> names;
         std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(folder, ignored)) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder, ignored))
+            names.insert(entry.path().filename().string());
         return names;
     }
 
@@ -171,11 +171,11 @@ TEST_F(RecordProgram, WritesAnH264AndAacVideo) {
     EXPECT_NE(outcome.out.find("60 frames"), std::string::npos) << outcome.out;
     EXPECT_EQ(Entries(temp_), (std::set<std::string>{"show.mp4"}));
 
-    const ProgramRun probe = RunProgram(ffprobe,
-                                        {"-v", "error", "-show_entries",
-                                         "stream=codec_name,width,height,r_frame_rate,sample_rate,channels,nb_frames",
-                                         "-of", "default=noprint_wrappers=1", video.string()},
-                                        logs_.Path());
+    const ProgramRun probe = RunProgram(
+        ffprobe,
+        {"-v", "error", "-show_entries", "stream=codec_name,width,height,r_frame_rate,sample_rate,channels,nb_frames",
+         "-of", "default=noprint_wrappers=1", video.string()},
+        logs_.Path());
     ASSERT_EQ(probe.exitCode, 0) << probe.errors;
     const std::string streams = probe.output;
     for (const char* line : {"codec_name=h264", "width=810", "height=610", "r_frame_rate=60/1", "nb_frames=60",
@@ -187,7 +187,7 @@ TEST_F(RecordProgram, WritesAnH264AndAacVideo) {
 struct BadInput {
     const char* name;
     friend void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
-    std::string arguments;    // $T stands for the test's temporary folder
+    std::string arguments;  // $T stands for the test's temporary folder
     std::string environment;
     std::string errorPart;
 };
@@ -219,17 +219,17 @@ TEST_P(RecordBadInput, EndsWithOneLineAndLeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordBadInput,
-    testing::Values(
-        BadInput{"MissingFolder", "--seconds 1 --output $T/missing/show.mp4", "", "does not exist"},
-        BadInput{"FileAsFolder", "--seconds 1 --output $T/plain-file/show.mp4", "", "is not a folder"},
-        BadInput{"OutputIsAFolder", "--seconds 1 --output $T/out", "", "is a folder"},
-        BadInput{"FramesParentMissing", "--seconds 1 --frames $T/missing/frames", "", "does not exist"},
-        BadInput{"FramesIntoAFile", "--seconds 1 --frames $T/plain-file", "", "is not a folder"},
-        BadInput{"NoFfmpeg", "--seconds 1 --output $T/out/show.mp4", "PATH=/quorvane-nowhere", "ffmpeg was not found"},
-        BadInput{"NegativeLength", "--seconds -3 --output $T/out/show.mp4", "", "more than 0"},
-        BadInput{"AbsurdLength", "--seconds 99999999 --output $T/out/show.mp4", "", "at most"},
-        BadInput{"WordForLength", "--seconds forever --output $T/out/show.mp4", "", "number of seconds"},
-        BadInput{"UnknownOption", "--fps 30", "", "unknown option"}),
+    testing::Values(BadInput{"MissingFolder", "--seconds 1 --output $T/missing/show.mp4", "", "does not exist"},
+                    BadInput{"FileAsFolder", "--seconds 1 --output $T/plain-file/show.mp4", "", "is not a folder"},
+                    BadInput{"OutputIsAFolder", "--seconds 1 --output $T/out", "", "is a folder"},
+                    BadInput{"FramesParentMissing", "--seconds 1 --frames $T/missing/frames", "", "does not exist"},
+                    BadInput{"FramesIntoAFile", "--seconds 1 --frames $T/plain-file", "", "is not a folder"},
+                    BadInput{"NoFfmpeg", "--seconds 1 --output $T/out/show.mp4", "PATH=/quorvane-nowhere",
+                             "ffmpeg was not found"},
+                    BadInput{"NegativeLength", "--seconds -3 --output $T/out/show.mp4", "", "more than 0"},
+                    BadInput{"AbsurdLength", "--seconds 99999999 --output $T/out/show.mp4", "", "at most"},
+                    BadInput{"WordForLength", "--seconds forever --output $T/out/show.mp4", "", "number of seconds"},
+                    BadInput{"UnknownOption", "--fps 30", "", "unknown option"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // A driver without OpenGL 3.3: the one line says so as the show does, then why

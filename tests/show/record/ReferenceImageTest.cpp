@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-
 TEST(DifferingPixels, CountsOnlyPixelsBeyondTheTolerance) {
     const std::vector<std::uint8_t> a{10, 10, 10, 255, 0, 0, 0, 255, 100, 100, 100, 255};
     const std::vector<std::uint8_t> b{18, 10, 10, 255, 0, 9, 0, 255, 100, 100, 91, 255};
