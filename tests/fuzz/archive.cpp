@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes;
     int read = 0;
     for (const std::string& name : archive.RecordNames()) {
-        archive.ReadRecord(name, bytes);
+        // A record that cannot be read is an answer too; only crashes and leaks are findings.
+        static_cast<void>(archive.ReadRecord(name, bytes));
         if (++read == 16) break;
     }
-    archive.ReadRecord("FONT1.XML", bytes);  // look-up ignoring case
+    static_cast<void>(archive.ReadRecord("FONT1.XML", bytes));  // look-up ignoring case
     return 0;
 }
