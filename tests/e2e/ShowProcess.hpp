@@ -14,6 +14,7 @@
 
 #include "platform/system/ChildProcess.hpp"
 #include "platform/window/Window.hpp"
+#include "tests/support/Programs.hpp"
 #include "tests/support/X11Windows.hpp"
 
 namespace e2e {
@@ -30,30 +31,22 @@ inline fs::path ShowProgram() {
     return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : platform::ProgramFolder() / "quorvane";
 }
 
-// The show as a child process; killed if a test ends before it has exited.
-class ShowProcess {
+// The show as a child process with the dummy sound driver, its error output in
+// `stderrFile` when one is named; killed if a test ends before it has exited.
+class ShowProcess : public StartedProgram {
 public:
     ShowProcess(const std::vector<std::string>& extraEnvironment, const fs::path& stderrFile,
-                const fs::path& program = ShowProgram()) {
+                const fs::path& program = ShowProgram())
+        : StartedProgram(program, {}, Setup(extraEnvironment, stderrFile)) {}
+
+private:
+    static platform::ChildSetup Setup(const std::vector<std::string>& extraEnvironment, const fs::path& stderrFile) {
         platform::ChildSetup setup;
         setup.errorLog = stderrFile;
         setup.environment = {"SDL_AUDIODRIVER=dummy"};
         setup.environment.insert(setup.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        setup.feedInput = false;
-        started_ = child_.Start(program, {}, setup);
+        return setup;
     }
-
-    // The process id; -1 when the show could not be started.
-    long Pid() const { return started_ ? static_cast<long>(child_.Id()) : -1; }
-    // Once the show has ended: its exit code, or -1 when a signal ended it.
-    std::optional<int> Poll() { return child_.WaitFor(0ms); }
-    std::optional<int> WaitFor(Clock::duration limit) {
-        return child_.WaitFor(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
-    }
-
-private:
-    platform::ChildProcess child_;
-    bool started_ = false;
 };
 
 // The show's main window: its program's process id is on it.

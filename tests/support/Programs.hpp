@@ -4,6 +4,7 @@
 // they are.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,5 +77,29 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::ve
     std::filesystem::remove(setup.errorLog, ignored);
     return run;
 }
+
+// A program running beside the test, with an empty input; killed if the test
+// ends before it has.
+class StartedProgram {
+public:
+    StartedProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   platform::ChildSetup setup) {
+        setup.feedInput = false;
+        static_cast<void>(child_.Start(program, arguments, setup));
+    }
+
+    // The process id; -1 when it could not be started or has been collected.
+    long Pid() const { return static_cast<long>(child_.Id()); }
+    // Once it has ended: its exit code, or -1 when a signal ended it.
+    std::optional<int> Poll() { return child_.WaitFor(std::chrono::milliseconds(0)); }
+    std::optional<int> WaitFor(std::chrono::steady_clock::duration limit) {
+        return child_.WaitFor(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+    }
+    // Ctrl-C in its terminal.
+    void Interrupt() { child_.Interrupt(); }
+
+private:
+    platform::ChildProcess child_;
+};
 
 }  // namespace testsupport

@@ -32,6 +32,7 @@
 #include "platform/system/ChildProcess.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/FrameTolerance.hpp"
+#include "tests/support/Programs.hpp"
 #include "tests/support/X11Windows.hpp"
 
 namespace {
@@ -57,10 +58,14 @@ fs::path WinePrefix() {
 // A child program (Wine, or a program of the native build) with Wine's settings
 // in its environment and its output and error in one file; killed if a test
 // ends before it has.
-class Program {
+class Program : public StartedProgram {
 public:
     Program(const fs::path& program, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& extraEnvironment, const fs::path& output) {
+            const std::vector<std::string>& extraEnvironment, const fs::path& output)
+        : StartedProgram(program, arguments, Setup(extraEnvironment, output)) {}
+
+private:
+    static platform::ChildSetup Setup(const std::vector<std::string>& extraEnvironment, const fs::path& output) {
         platform::ChildSetup setup;
         setup.environment = {"WINEPREFIX=" + WinePrefix().string(), "WINEARCH=win64", "WINEDEBUG=-all",
                              // No offer to install Mono or Gecko, which the show never uses.
@@ -69,22 +74,8 @@ public:
         // Wine's helpers outlive this process for a while: none may hold the test
         // runner's output open.
         setup.log = output;
-        setup.feedInput = false;
-        started_ = child_.Start(program, arguments, setup);
+        return setup;
     }
-
-    long Pid() const { return started_ ? static_cast<long>(child_.Id()) : -1; }
-    // Once the program has ended: its exit code, or -1 when a signal ended it.
-    std::optional<int> Poll() { return child_.WaitFor(std::chrono::milliseconds(0)); }
-    std::optional<int> WaitFor(Clock::duration limit) {
-        return child_.WaitFor(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
-    }
-    // Ctrl-C in its terminal.
-    void Interrupt() { child_.Interrupt(); }
-
-private:
-    platform::ChildProcess child_;
-    bool started_ = false;
 };
 
 // A viewable top-level window of the Windows program with this caption.
