@@ -1,7 +1,9 @@
 #pragma once
-// The show's fixed geometry and timing. The show, the recorder, the reference
+// The show's fixed geometry and timing, and the heap it starts with. The show, the recorder, the reference
 // images, the tools and the tests take these numbers from here; platform/ is
 // handed them (the fixed clock checks its own rate against them).
+#include <cstddef>
+
 #include "platform/core/Types.hpp"
 
 // The window's client area as designed; a recorded frame is scaled to it.
@@ -14,3 +16,6 @@ inline constexpr int ShowTicksPerSecond = 60;
 inline constexpr float ShowTickStep = 1.0f / static_cast<float>(ShowTicksPerSecond);
 // The peak meter's timer period.
 inline constexpr int MeterIntervalMs = 16;
+// The heap the show's programs set aside on large pages as they start: the
+// start-up's allocations, the GL driver's included, come to about 27 MB.
+inline constexpr std::size_t ShowHeapBytes = std::size_t{48} << 20;

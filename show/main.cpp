@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/LargePageHeap.hpp"
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
@@ -13,6 +14,8 @@
 #include "show/Unit1.hpp"
 
 int main(int, char**) {
+    // Before any thread starts: page faults would otherwise take a fifth of the start-up.
+    platform::ServeHeapFromLargePages(ShowHeapBytes);
     // A diagnostic on request, for whoever measures the start-up; the show itself
     // behaves the same with or without it.
     if (const char* trace = std::getenv("QUORVANE_TRACE_STARTUP"); trace != nullptr && std::strcmp(trace, "1") == 0) {

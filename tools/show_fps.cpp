@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "particles/XParticles.hpp"
+#include "platform/system/LargePageHeap.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/Unit1.hpp"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: show_fps [seconds, 1 to 3600]\n");
         return 2;
     }
+    // The heap as the show's own program sets it up.
+    platform::ServeHeapFromLargePages(ShowHeapBytes);
     platform::Application app;
     platform::Window window;
     if (!window.Create(ShowClientSize, "")) {

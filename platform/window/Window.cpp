@@ -158,7 +158,10 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // The window's GL needs the driver: the loader would wait for it anyway.
-    if (driverLoad_.joinable()) driverLoad_.join();
+    if (driverLoad_.joinable()) {
+        driverLoad_.join();
+        TraceStartup("GL driver loaded");
+    }
     // Not resizable: SDL then asks the window manager for a fixed size, which most
     // desktops answer by leaving out the maximise button.
     const auto make = [&] {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system/Console.hpp"
+#include "platform/system/LargePageHeap.hpp"
 #include "platform/system/StartupTrace.hpp"
 #include "show/record/RecordOptions.hpp"
 #include "show/record/Recorder.hpp"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.TraceStartup) platform::EnableStartupTrace("quorvane-record");
+    // As the show's program does, before any thread starts.
+    platform::ServeHeapFromLargePages(ShowHeapBytes);
     std::signal(SIGINT, AskToStop);
     std::signal(SIGTERM, AskToStop);
 
