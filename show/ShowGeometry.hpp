@@ -1,7 +1,8 @@
 #pragma once
-// The show's fixed geometry and timing, and the heap it starts with. The show, the recorder, the reference
-// images, the tools and the tests take these numbers from here; platform/ is
-// handed them (the fixed clock checks its own rate against them).
+// The show's fixed geometry and timing, and the heap it starts with. The show,
+// the recorder, the reference images, the tools and the tests take these numbers
+// from here; platform/ is handed them (the fixed clock checks its own rate
+// against them).
 #include <cstddef>
 
 #include "platform/core/Types.hpp"
