@@ -26,6 +26,7 @@
 #include "platform/graphics/Mipmap.hpp"
 #include "platform/graphics/Shader.hpp"
 #include "platform/system/StartupTrace.hpp"
+#include "platform/window/SharedMemoryFrame.hpp"
 #include "platform/window/Window.hpp"
 
 namespace platform {
@@ -253,6 +254,9 @@ struct Device::Gl {
     void PointAttributesAt(std::size_t firstVertex);
     void Submit(const SpriteBatch& batch);
     void Present();
+    // Keeps the shared-memory frame and its framebuffer at the drawable's size;
+    // false when there is none, and the frame goes through the drawable.
+    bool KeepWindowFrame(IntSize drawable);
 
     // Which Gl's context is current on this (the only rendering) thread.
     static inline Gl* current = nullptr;
@@ -286,6 +290,12 @@ struct Device::Gl {
     GLuint scaledFramebuffer = 0;
     GLuint scaledRenderbuffer = 0;
     IntSize scaledSize{0, 0};
+    // Where the window's frames go through shared memory (X11's EGL): the frame
+    // scaled to the window is drawn here, read and put on the window.
+    bool framesThroughSharedMemory = false;
+    std::unique_ptr<SharedMemoryFrame> windowFrame;
+    GLuint windowFramebuffer = 0;
+    GLuint windowRenderbuffer = 0;
     std::unordered_map<std::uint64_t, GLuint> textures;  // by Image::Serial()
 };
 
@@ -334,6 +344,7 @@ bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
     // Without vertical sync frames go out as fast as they are drawn; a driver that
     // refuses the interval keeps its own, which changes only the pace.
     SDL_GL_SetSwapInterval(verticalSync ? 1 : 0);
+    framesThroughSharedMemory = window.GlThroughX11Egl();
     return true;
 #endif
 }
@@ -512,6 +523,8 @@ void Device::Gl::Release() {
         if (whiteTexture != 0) glDeleteTextures(1, &whiteTexture);
         if (scaledFramebuffer != 0) glDeleteFramebuffers(1, &scaledFramebuffer);
         if (scaledRenderbuffer != 0) glDeleteRenderbuffers(1, &scaledRenderbuffer);
+        if (windowFramebuffer != 0) glDeleteFramebuffers(1, &windowFramebuffer);
+        if (windowRenderbuffer != 0) glDeleteRenderbuffers(1, &windowRenderbuffer);
         if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
         if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
         if (vertexArray != 0) glDeleteVertexArrays(1, &vertexArray);
@@ -521,8 +534,9 @@ void Device::Gl::Release() {
     }
     textures.clear();
     whiteTexture = indexBuffer = vertexBuffer = vertexArray = program = framebuffer = colourTexture = 0;
-    scaledFramebuffer = scaledRenderbuffer = 0;
+    scaledFramebuffer = scaledRenderbuffer = windowFramebuffer = windowRenderbuffer = 0;
     scaledSize = IntSize{0, 0};
+    windowFrame.reset();
     if (current == this) current = nullptr;
     if (sdlContext != nullptr) {
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
@@ -649,6 +663,35 @@ void Device::Gl::Submit(const SpriteBatch& batch) {
     }
 }
 
+bool Device::Gl::KeepWindowFrame(IntSize drawable) {
+#ifdef QV_GL_ES
+    static_cast<void>(drawable);
+    return false;
+#else
+    if (!framesThroughSharedMemory) return false;
+    if (windowFrame != nullptr && windowFrame->Size() == drawable) return true;
+    windowFrame = SharedMemoryFrame::For(sdlWindow, drawable);
+    // A server that shares no memory, or a window with other pixels: the
+    // drawable it is, for good.
+    if (windowFrame == nullptr) {
+        framesThroughSharedMemory = false;
+        return false;
+    }
+    if (windowFramebuffer == 0) glGenFramebuffers(1, &windowFramebuffer);
+    if (windowRenderbuffer == 0) glGenRenderbuffers(1, &windowRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, windowRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, drawable.width, drawable.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, windowRenderbuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        windowFrame.reset();
+        framesThroughSharedMemory = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    return framesThroughSharedMemory;
+#endif
+}
+
 void Device::Gl::Present() {
     if (sdlWindow == nullptr) return;
     int drawableWidth = 0;
@@ -658,18 +701,22 @@ void Device::Gl::Present() {
         SDL_GL_SwapWindow(sdlWindow);
         return;
     }
+    const bool shared = KeepWindowFrame(IntSize{drawableWidth, drawableHeight});
     // The back buffer goes onto the window as one quad drawn with the frame's own
     // program, filtered linearly: a framebuffer blit would bring shaders of its own,
-    // which a software driver compiles on the first frame. The window's row 0 is
-    // its bottom row, the back buffer's its top row, so v runs the other way.
+    // which a software driver compiles on the first frame. The drawable's row 0 is
+    // its bottom row, the back buffer's its top row, so v runs the other way there;
+    // the shared frame is read out top row first, as the back buffer keeps it.
     const auto width = static_cast<float>(drawableWidth);
     const auto height = static_cast<float>(drawableHeight);
+    const float top = shared ? 0.0f : 1.0f;
+    const float bottom = 1.0f - top;
     constexpr Colour kOpaqueWhite = 0xFFFFFFFF;
-    const BatchVertex corners[4] = {{0.0f, 0.0f, 0.0f, 1.0f, kOpaqueWhite},
-                                    {width, 0.0f, 1.0f, 1.0f, kOpaqueWhite},
-                                    {width, height, 1.0f, 0.0f, kOpaqueWhite},
-                                    {0.0f, height, 0.0f, 0.0f, kOpaqueWhite}};
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const BatchVertex corners[4] = {{0.0f, 0.0f, 0.0f, top, kOpaqueWhite},
+                                    {width, 0.0f, 1.0f, top, kOpaqueWhite},
+                                    {width, height, 1.0f, bottom, kOpaqueWhite},
+                                    {0.0f, height, 0.0f, bottom, kOpaqueWhite}};
+    glBindFramebuffer(GL_FRAMEBUFFER, shared ? windowFramebuffer : 0);
     glViewport(0, 0, drawableWidth, drawableHeight);
     glDisable(GL_BLEND);
     glUseProgram(program);
@@ -683,10 +730,18 @@ void Device::Gl::Present() {
     // The next frame's Submit sizes the buffer again before it fills it.
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+#ifndef QV_GL_ES
+    if (shared)
+        glReadPixels(0, 0, drawableWidth, drawableHeight, GL_BGRA, GL_UNSIGNED_BYTE, windowFrame->PixelsToWrite());
+#endif
     glEnable(GL_BLEND);
     glUniform2f(pixelToClip, 2.0f / static_cast<float>(size.width), 2.0f / static_cast<float>(size.height));
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    SDL_GL_SwapWindow(sdlWindow);
+    if (shared) {
+        windowFrame->Put();
+    } else {
+        SDL_GL_SwapWindow(sdlWindow);
+    }
 }
 
 Device::Device() = default;

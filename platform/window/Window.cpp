@@ -180,6 +180,8 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
         window_ = make();
     }
+    // What SDL went by: the environment's value when set, else the hint.
+    glThroughX11Egl_ = window_ != nullptr && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
 #endif
     if (window_ == nullptr) return false;
     // Before it is shown: window managers read the hints when they map a window.

@@ -56,6 +56,9 @@ public:
     WorkArea DesktopWorkArea() const;
 
     SDL_Window* Handle() const { return window_; }
+    // Whether the window's OpenGL goes through EGL on X11 (rather than GLX), whose
+    // software driver sends each frame through the X server's socket.
+    bool GlThroughX11Egl() const { return glThroughX11Egl_; }
     // SDL's id of the window, for matching its events; 0 before Create.
     std::uint32_t Id() const;
 
@@ -71,6 +74,7 @@ private:
     bool centreWhenFramed_ = false;  // centred without its frame; Show() centres again
     bool videoStarted_ = false;      // this window holds one reference on SDL's video subsystem
     bool prepared_ = false;
+    bool glThroughX11Egl_ = false;
     std::thread driverLoad_;  // loads the OpenGL driver ahead of Create; joined by Create
     std::string caption_;
 };

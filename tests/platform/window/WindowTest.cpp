@@ -16,6 +16,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
 #include "platform/graphics/Image.hpp"
+#include "platform/window/SharedMemoryFrame.hpp"
 #include "platform/window/Window.hpp"
 
 using platform::CentreInWorkArea;
@@ -206,6 +207,56 @@ TEST_F(WindowFixture, WindowShowsTheBackBufferAsTheScaledReadBackGivesIt) {
         }
     }
     EXPECT_LE(largest, 1);
+}
+
+// The frame put through shared memory lands on the window pixel for pixel, top
+// row first, blue in the lowest byte; a frame of no size is not made.
+TEST_F(WindowFixture, SharedMemoryFramePutsItsPixelsOnTheWindowAsWritten) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_.Handle(), &info) || info.subsystem != SDL_SYSWM_X11) {
+        GTEST_SKIP() << "shared memory frames are X11's";
+    }
+    EXPECT_EQ(platform::SharedMemoryFrame::For(window_.Handle(), IntSize{0, 610}), nullptr);
+    const IntSize size{810, 610};
+    const auto frame = platform::SharedMemoryFrame::For(window_.Handle(), size);
+    ASSERT_NE(frame, nullptr) << "the virtual display shares memory with its clients";
+    ASSERT_EQ(frame->Size(), size);
+    const auto expected = [](int x, int y) {
+        return static_cast<unsigned long>(((x + y) & 0xFF) << 16 | (y & 0xFF) << 8 | (x & 0xFF));
+    };
+    window_.Show();
+    struct ImageRelease {
+        void operator()(XImage* image) const { XDestroyImage(image); }
+    };
+    // Put again until the window is mapped and shows it: the server maps it in its own time.
+    int wrong = -1;
+    for (int attempt = 0; attempt < 50 && wrong != 0; ++attempt) {
+        std::uint8_t* pixels = frame->PixelsToWrite();
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                std::uint8_t* pixel = pixels + (static_cast<std::size_t>(y) * size.width + x) * 4;
+                pixel[0] = static_cast<std::uint8_t>(x);
+                pixel[1] = static_cast<std::uint8_t>(y);
+                pixel[2] = static_cast<std::uint8_t>(x + y);
+                pixel[3] = 0;
+            }
+        }
+        frame->Put();
+        XSync(info.info.x11.display, False);
+        const std::unique_ptr<XImage, ImageRelease> shown(
+            XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, size.width, size.height, AllPlanes, ZPixmap));
+        if (shown == nullptr) {
+            SDL_Delay(20);
+            continue;
+        }
+        wrong = 0;
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) wrong += (XGetPixel(shown.get(), x, y) & 0xFFFFFF) != expected(x, y);
+        }
+        if (wrong != 0) SDL_Delay(20);
+    }
+    EXPECT_EQ(wrong, 0) << "pixels that differ from what was written";
 }
 
 }  // namespace
