@@ -671,8 +671,8 @@ bool Device::Gl::KeepWindowFrame(IntSize drawable) {
     if (!framesThroughSharedMemory) return false;
     if (windowFrame != nullptr && windowFrame->Size() == drawable) return true;
     windowFrame = SharedMemoryFrame::For(sdlWindow, drawable);
-    // A server that shares no memory, or a window with other pixels: the
-    // drawable it is, for good.
+    // A server that shares no memory, or a window with other pixels: from now on
+    // the frames go through the drawable.
     if (windowFrame == nullptr) {
         framesThroughSharedMemory = false;
         return false;

@@ -18,6 +18,7 @@
 #include "platform/graphics/Image.hpp"
 #include "platform/window/SharedMemoryFrame.hpp"
 #include "platform/window/Window.hpp"
+#include "tests/support/X11Windows.hpp"
 
 using platform::CentreInWorkArea;
 using platform::WorkArea;
@@ -155,6 +156,15 @@ TEST_F(WindowFixture, DeviceRendersIntoTheWindowsContext) {
     EXPECT_EQ(pixels[(2 * 713 + 699) * 4], 0);
 }
 
+// Waits up to two seconds for the server to map the window.
+bool AwaitViewable(Display* display, ::Window window) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (testsupport::Viewable(display, window)) return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
 // What the window shows is the back buffer scaled with the linear filter of the
 // scaled read-back (which recordings use). The two targets differ in format and
 // the driver rounds filter weights for each, so a level of difference here and
@@ -182,7 +192,9 @@ TEST_F(WindowFixture, WindowShowsTheBackBufferAsTheScaledReadBackGivesIt) {
         const Quad whole{{Point2{0, 0}, Point2{713, 0}, Point2{713, 609}, Point2{0, 609}}};
         canvas.DrawTexturedQuad(whole, Colour4::Uniform(0xFFFFFFFF), EffectBlend);
     };
-    // Twice: the window may not be mapped yet when the first frame goes out.
+    // Frames put on a window the server has not mapped yet are dropped: drawn once
+    // it shows, and twice, as the show's first frame goes out before that.
+    ASSERT_TRUE(AwaitViewable(info.info.x11.display, info.info.x11.window));
     device.Render(0xFF000000, draw, canvas);
     device.Render(0xFF000000, draw, canvas);
     device.Finish();
@@ -226,10 +238,12 @@ TEST_F(WindowFixture, SharedMemoryFramePutsItsPixelsOnTheWindowAsWritten) {
         return static_cast<unsigned long>(((x + y) & 0xFF) << 16 | (y & 0xFF) << 8 | (x & 0xFF));
     };
     window_.Show();
+    ASSERT_TRUE(AwaitViewable(info.info.x11.display, info.info.x11.window));
     struct ImageRelease {
         void operator()(XImage* image) const { XDestroyImage(image); }
     };
-    // Put again until the window is mapped and shows it: the server maps it in its own time.
+    // Put again while the window does not show it yet: a window manager may still
+    // be framing it.
     int wrong = -1;
     for (int attempt = 0; attempt < 50 && wrong != 0; ++attempt) {
         std::uint8_t* pixels = frame->PixelsToWrite();
