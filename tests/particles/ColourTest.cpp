@@ -1,3 +1,6 @@
+// The colour and corner arithmetic particles are drawn with: ModulateAlpha and
+// RotatedQuad (platform/graphics/ColourMath), and the smooth colours of
+// SmoothColorUnit: clamping, packing with halves to even, rates of change.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,8 @@
+// Particle documents read into TXParticleSystem: every key into its field, the
+// defaults and value rules, the rate, roots and sections, loading from the archive
+// with the image resolved, emitter lists taken from `source` documents (relative
+// paths, chains that loop), and broken documents that load or are refused without
+// a fault.
 #include <gtest/gtest.h>
 
 #include <cmath>

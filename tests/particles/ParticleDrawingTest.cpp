@@ -1,3 +1,7 @@
+// TXParticleSystem's Render into the canvas batch: one quad per particle turned
+// about its centre, the alpha multiplier, points without an image, culling at the
+// clip rectangle's exact edge, offsets, the pattern of each particle's frame,
+// backward rendering and the effect left in force.
 #include <gtest/gtest.h>
 
 #include <numbers>

@@ -1,3 +1,7 @@
+// TXParticleSystem as an object: its state when made, the emitter list and
+// emitters from a bitmap, moves and the trail they leave, Stop, SetCapacity keeping
+// the live particles, the clip rectangle completed from the device, the texture's
+// name, and AngleTo.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,8 @@
+// TXParticleSystem's Update and Spawn: the float generator (against the x87 unit on
+// every fraction), emission with its carried remainder and its end, a full pool,
+// the middle switch and the dropping of the dead, the four-at-a-time pool against
+// the plain pass over records, directions and threads, and the order of random
+// draws.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,6 @@
+// XMLUtils, the readers of document values: integer and float syntax whatever the
+// locale, angles read straight into extended precision, booleans, effect words and
+// points, and floats read as the C++ library reads them.
 #include <gtest/gtest.h>
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// The show's form, TForm1, on a hidden window: a device that fails, the state and
+// timers after FormCreate, the media read ahead giving the same start, the stars'
+// frames and ticks, FormDestroy, the exit button, and the greeting's text.
 #include <gtest/gtest.h>
 
 #include <SDL.h>

@@ -1,3 +1,6 @@
+// TMediaReadAhead, the worker that decodes the media while the GL context is made:
+// it hands over exactly what the show would decode itself, and leaves to the main
+// thread what it did not make, so that bad or missing records fail the same way.
 #include <gtest/gtest.h>
 
 #include <filesystem>

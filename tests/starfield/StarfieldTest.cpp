@@ -1,3 +1,6 @@
+// TStarField and TStar: stars placed from the shared generator with their layers in
+// turn, empty and zero-width fields, moves that wrap past the edge, and Render
+// plotting each star with its layer's alpha.
 #include <gtest/gtest.h>
 
 #include <array>

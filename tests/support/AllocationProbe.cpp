@@ -1,3 +1,5 @@
+// The allocation probe: the largest block noted while it watches, through replaced
+// operators new and delete, or AddressSanitizer's allocation hooks under it.
 #include "tests/support/AllocationProbe.hpp"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Archives written by the tests with libzip.
 #include "tests/support/Archive.hpp"
 
 #include <zip.h>

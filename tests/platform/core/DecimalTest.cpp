@@ -1,3 +1,6 @@
+// Decimal, the reader of decimal numbers: where a number ends, digits beyond those
+// kept, rounding once to the nearest with ties to even, and agreement with the C++
+// library's readers.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,3 +1,6 @@
+// Extended, extended precision in integers: every operation rounded once to 64
+// bits, zeros, infinities and NaN, the last rounding to float and double, random
+// operations against the x87 unit, and π.
 #include <gtest/gtest.h>
 
 #include <bit>

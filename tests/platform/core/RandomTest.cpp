@@ -1,3 +1,5 @@
+// The process-wide integer generator (RandomInt) worked by hand from seed 0, and
+// Numeric's float-to-integer conversions, defined for every input.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Trig's sine and cosine: within 1e-7 of the true values up to 8192 radians, and
+// what zero, far angles and non-numbers give.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,3 +1,6 @@
+// platform::Bitmap, the BMP reader: every depth and row order, the one-bit logo with
+// its palette, malformed bytes and claimed sizes refused without trusting them,
+// palette indices beyond the palette, and bitmaps made from pixels.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// platform::Canvas's batch, what would be sent to the GPU: patterns numbered row by
+// row, quads spread over a pattern's corners, untextured quads for patterns outside
+// the image, primitives grouped into draw calls, and many quads at once drawn as
+// one by one.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,3 +1,5 @@
+// platform::FontList: fonts loaded from "archive | record" paths, failures that
+// give -1 and add nothing, drawing on the list's canvas, and SplitArchivePath.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,7 @@
+// platform::Font, the bitmap font: reading the descriptor and refusing those it
+// cannot use (metrics that overflow, numbers out of range), measuring with kerning
+// and missing characters, glyph quads with their gradient and opacity, the effect
+// in force, and UTF-8 text.
 #include <gtest/gtest.h>
 
 #include <cmath>

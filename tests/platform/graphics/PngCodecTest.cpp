@@ -1,3 +1,6 @@
+// The PNG codec: a round trip keeping the pixels and the pattern-size chunk,
+// pixels that do not match the size, broken bytes, and claimed sizes it must not
+// trust.
 #include <gtest/gtest.h>
 
 #include <cstdint>

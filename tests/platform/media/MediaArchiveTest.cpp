@@ -1,3 +1,6 @@
+// platform::MediaArchive: records found in any letter case, unusable archives and
+// damaged records failing every read cleanly, sizes declared by headers not
+// trusted, and failures that say why.
 #include <gtest/gtest.h>
 
 #include <cstdint>

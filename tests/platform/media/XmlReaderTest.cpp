@@ -1,3 +1,6 @@
+// The XML reader: the element tree, missing elements, texts that do not parse,
+// deep nesting without recursion, large documents, and loading from files and
+// archive records (files larger than a record refused).
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// platform::FixedClock, on which recordings and the web page's ?tick run: the stop
+// tick read from text, and frame steps ending on every whole millisecond of music.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// platform::FrameTimer on a fake clock: periods from rate and cap, ticks measured
+// and dropped, stalls cut to 32 ticks, 60 ticks a second at any frame rate, the
+// cap's sleeps, disabled passes, the frame count, a clock stepping back, and the
+// fixed step.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The loop: window timers firing on their 16 ms grid whatever the frames take, and
+// platform::Application dispatching them between frames, ending on quit, close or
+// Terminate, and passing resizes on.
 #include <gtest/gtest.h>
 
 #include <SDL.h>

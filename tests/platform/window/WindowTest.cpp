@@ -1,3 +1,7 @@
+// platform::Window: placement in the work area, the program folder, the message
+// box without a display, and on a display: a hidden fixed-size window with a GL
+// drawable, its caption, closing, and the frames it shows (the scaled back buffer,
+// shared-memory frames pixel for pixel).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
