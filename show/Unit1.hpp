@@ -157,6 +157,29 @@ public:
     TPeakMeter PeakMeter{AnimPanel};
 
 private:
+    // The image list's indices of the start-up's images; -1 for one that did not load.
+    struct StartupImages {
+        std::int32_t particles = -1;
+        std::int32_t font = -1;
+    };
+
+    // FormCreate's steps, in the order it takes them. The two checks end the
+    // start-up (false) after telling the user and asking the application to end.
+    void CentreWindowAndSetCaption();
+    void CreateRenderingObjects();
+    bool InitializeDevice();
+    StartupImages AddStartupImages();
+    void LoadGreetingFont();
+    bool CheckRequiredMedia(const StartupImages& images);
+    void OpenAudioEngine();
+    void SetUpBouncingEmitter();
+    void SetUpScroller();
+    void SetUpPhases();
+    void CreateStarField();
+    void SetUpModelAndPictureState();
+    void StartPeakTimer();
+    void StartFrameTimer();
+
     // A particle system of the scene: capacity 5000, this form's device, canvas and
     // images, its document from the archive, drawn with particles.image.
     std::unique_ptr<TXParticleSystem> CreateSystem(const char* document);
