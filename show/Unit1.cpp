@@ -329,11 +329,6 @@ void TForm1::peaktimerTimer() {
     BounceOffset = PeakMeter.BounceOffset;
 }
 
-void TForm1::UpdateAnim(std::int32_t LeftLevel, std::int32_t RightLevel) {
-    PeakMeter.UpdateAnim(LeftLevel, RightLevel);
-    BounceOffset = PeakMeter.BounceOffset;
-}
-
 void TForm1::btnexitClick() {
     if (window_ != nullptr) {
         window_->Close();
@@ -422,12 +417,6 @@ void TForm1::ShowLogo() {
 }
 
 void TForm1::HideLogo() { LogoSystem.reset(); }
-
-void TForm1::PlaySong(const std::filesystem::path& fileName) { Music.PlaySong(fileName); }
-
-void TForm1::StopSong() { Music.StopSong(); }
-
-void TForm1::SetEqualizer(std::int32_t Index, std::int32_t Gain) { Music.SetEqualizer(Index, Gain); }
 
 std::vector<std::string> TForm1::FindMissingMedia(std::int32_t particlesImage, std::int32_t fontImage) {
     std::vector<std::string> missing;
