@@ -70,12 +70,41 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     created_ = true;
+    CentreWindowAndSetCaption();
+    CreateRenderingObjects();
+    if (!InitializeDevice()) return;
+    // The read-ahead serves this start-up only; each way out of it lets go.
+    struct ReadAheadUse {
+        TForm1& form;
+        ~ReadAheadUse() { form.UseReadAhead(nullptr); }
+    } readAheadUse{*this};
+    UseReadAhead(readAhead_);
+    const StartupImages images = AddStartupImages();
+    LoadGreetingFont();
+    if (!CheckRequiredMedia(images)) return;
+    OpenAudioEngine();
+    SetUpBouncingEmitter();
+    SetUpScroller();
+    SetUpPhases();
+    CreateStarField();
+    SetUpModelAndPictureState();
+    platform::TraceStartup("show state and star field");
+    ShowLogo();
+    StartPeakTimer();
+    StartFrameTimer();
+    // From here on the panel fills the client area; everything above saw its design size.
+    FormResize();
+    platform::TraceStartup("form created");
+}
 
+void TForm1::CentreWindowAndSetCaption() {
+    if (window_ == nullptr) return;
     // Centred on the desktop's work area; a window larger than the area goes to 0.
-    if (window_ != nullptr) {
-        window_->CentreOnDesktop();
-        window_->SetCaption(Caption);
-    }
+    window_->CentreOnDesktop();
+    window_->SetCaption(Caption);
+}
+
+void TForm1::CreateRenderingObjects() {
     // Rendering objects; the device is initialised before anything is loaded.
     device_ = std::make_unique<platform::Device>();
     canvas_ = std::make_unique<platform::Canvas>();
@@ -87,6 +116,9 @@ void TForm1::FormCreate() {
     device_->SetWindowed(true);
     device_->SetVerticalSync(false);
     device_->SubscribeCreate([this](bool& success) { OnDeviceCreate(success); }, 0);
+}
+
+bool TForm1::InitializeDevice() {
     // The only failure the start-up reports; the loop then ends without a frame.
     const bool deviceReady = device_->Initialize();
     platform::TraceStartup("device");
@@ -95,31 +127,45 @@ void TForm1::FormCreate() {
         deviceError_ = device_->Error();
         showMessage_(DeviceFailureText);
         application_.Terminate();
-        return;
+        return false;
     }
-    // The read-ahead serves this start-up only; each way out of it lets go.
-    struct ReadAheadUse {
-        TForm1& form;
-        ~ReadAheadUse() { form.UseReadAhead(nullptr); }
-    } readAheadUse{*this};
-    UseReadAhead(readAhead_);
-    const std::int32_t particlesImage = images_->AddImageFromArchive("particles.image", *archive_, true);
-    const std::int32_t fontImage = images_->AddImageFromArchive("font1.image", *archive_, true);
+    return true;
+}
+
+TForm1::StartupImages TForm1::AddStartupImages() {
+    StartupImages added;
+    added.particles = images_->AddImageFromArchive("particles.image", *archive_, true);
+    added.font = images_->AddImageFromArchive("font1.image", *archive_, true);
     platform::TraceStartup("particle and glyph images");
+    return added;
+}
+
+void TForm1::LoadGreetingFont() {
     FontIndex = fonts_->LoadFont("media.asdb | font1.xml", "font1.image");
     platform::TraceStartup("font");
+}
+
+bool TForm1::CheckRequiredMedia(const StartupImages& images) {
     // Every tick and frame uses these records: without them there is no show to run.
-    missingMedia_ = FindMissingMedia(particlesImage, fontImage);
+    missingMedia_ = FindMissingMedia(images.particles, images.font);
     platform::TraceStartup("media checked");
     if (!missingMedia_.empty()) {
         ReportMissingMedia();
         application_.Terminate();
-        return;
+        return false;
     }
+    return true;
+}
+
+void TForm1::OpenAudioEngine() {
     Music.OpenAudio(audioOutput_);
+    // The engine exists only now; its module decoder takes the read-ahead too.
     UseReadAhead(readAhead_);
     platform::TraceStartup("audio");
-    // The bouncing emitter; with no drift speed it stays at the panel's centre.
+}
+
+void TForm1::SetUpBouncingEmitter() {
+    // With no drift speed the emitter stays at the panel's centre.
     BounceX = 0;
     BounceOffset = 0;
     BounceLeftward = 0;
@@ -127,25 +173,42 @@ void TForm1::FormCreate() {
     PanelCentre = IntPoint{AnimPanel.ClientWidth() / 2, AnimPanel.ClientHeight() / 2};
     BounceRight = AnimPanel.ClientWidth();
     if (BounceSpeed == 0) BounceX = PanelCentre.x;
+}
+
+void TForm1::SetUpScroller() {
     // The scroller starts just beyond the frame's right edge.
     ScrollStartX = static_cast<float>(AnimPanel.ClientWidth());
     TextColours = {0xFFC742FE, 0xFF360243};
     ScrollPos = Point2{static_cast<float>(AnimPanel.ClientWidth()), static_cast<float>(AnimPanel.ClientHeight() - 54)};
     GreetingText = JoinedGreeting();
     greetingWide_ = platform::WidenText(GreetingText);
+}
+
+void TForm1::SetUpPhases() {
     MainPhase = 0;
     LogoAlpha = 255;
     BounceAlpha = 0;
+}
+
+void TForm1::CreateStarField() {
     starField_ = std::make_unique<TStarField>(*canvas_, 400, device_->Width(), device_->Height());
     starField_->Layer1Alpha = 128;
     starField_->Layer2Alpha = 192;
     starField_->Layer3Alpha = 255;
+}
+
+void TForm1::SetUpModelAndPictureState() {
+    // The model fades in from nothing; the picture starts turned by one radian.
     VectorAlpha = 0;
     ShotAngle = 1.0f;
-    platform::TraceStartup("show state and star field");
-    ShowLogo();
+}
+
+void TForm1::StartPeakTimer() {
     peaktimer.SetInterval(MeterIntervalMs);
     peaktimer.SetEnabled(true);
+}
+
+void TForm1::StartFrameTimer() {
     // Frames as fast as allowed (at most 4000 a second), ticks at the show's rate.
     platform::FrameTimer& timer = application_.Timer();
     timer.SetOnTimer([this] { TimerEvent(); });
@@ -153,9 +216,6 @@ void TForm1::FormCreate() {
     timer.SetRate(ShowTicksPerSecond);
     timer.SetMaxFrameRate(4000);
     timer.SetEnabled(true);
-    // From here on the panel fills the client area; everything above saw its design size.
-    FormResize();
-    platform::TraceStartup("form created");
 }
 
 void TForm1::OnDeviceCreate(bool& success) { success = true; }
@@ -269,11 +329,6 @@ void TForm1::peaktimerTimer() {
     BounceOffset = PeakMeter.BounceOffset;
 }
 
-void TForm1::UpdateAnim(std::int32_t LeftLevel, std::int32_t RightLevel) {
-    PeakMeter.UpdateAnim(LeftLevel, RightLevel);
-    BounceOffset = PeakMeter.BounceOffset;
-}
-
 void TForm1::btnexitClick() {
     if (window_ != nullptr) {
         window_->Close();
@@ -362,12 +417,6 @@ void TForm1::ShowLogo() {
 }
 
 void TForm1::HideLogo() { LogoSystem.reset(); }
-
-void TForm1::PlaySong(const std::filesystem::path& fileName) { Music.PlaySong(fileName); }
-
-void TForm1::StopSong() { Music.StopSong(); }
-
-void TForm1::SetEqualizer(std::int32_t Index, std::int32_t Gain) { Music.SetEqualizer(Index, Gain); }
 
 std::vector<std::string> TForm1::FindMissingMedia(std::int32_t particlesImage, std::int32_t fontImage) {
     std::vector<std::string> missing;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,17 +84,13 @@ public:
     void ProcessEvent();
     // Draws one frame's content; called by the device inside TimerEvent.
     void RenderEvent();
-    // The 16 ms peak meter's handler, and the level-to-offset rule it ends with.
+    // The 16 ms peak meter's handler.
     void peaktimerTimer();
-    void UpdateAnim(std::int32_t LeftLevel, std::int32_t RightLevel);
     // Builds the scene: the music, five particle systems, the vector engine, the picture.
     void ShowLogo();
     // Releases the logo's particle system; only valid once the main phase has begun.
+    // Part of the form's published interface; nothing in the show calls it.
     void HideLogo();
-    // Music from a file on disk through the same equaliser bands; gains in decibels.
-    void PlaySong(const std::filesystem::path& fileName);
-    void StopSong();
-    void SetEqualizer(std::int32_t Index, std::int32_t Gain);
     // Closes the window, which ends the application.
     void btnexitClick();
 
@@ -104,9 +99,8 @@ public:
     bool DeviceFailed() const { return deviceFailed_; }
     const std::string& DeviceError() const { return deviceError_; }
     // True when FormCreate stopped because records the show cannot do without are
-    // missing; MissingMedia() names them.
+    // missing; the message it showed names them.
     bool MediaMissing() const { return !missingMedia_.empty(); }
-    const std::vector<std::string>& MissingMedia() const { return missingMedia_; }
     // Frames drawn so far (TimerEvent calls).
     std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
@@ -153,10 +147,35 @@ public:
     platform::WindowTimer peaktimer;
 
     // The audio state, one per process beside the form, and the meter that reads it.
+    // PlaySong, StopSong, SetEqualizer and UpdateAnim are theirs: the form only
+    // starts the module and runs the meter.
     TMusic Music;
     TPeakMeter PeakMeter{AnimPanel};
 
 private:
+    // The image list's indices of the start-up's images; -1 for one that did not load.
+    struct StartupImages {
+        std::int32_t particles = -1;
+        std::int32_t font = -1;
+    };
+
+    // FormCreate's steps, in the order it takes them. The two checks end the
+    // start-up (false) after telling the user and asking the application to end.
+    void CentreWindowAndSetCaption();
+    void CreateRenderingObjects();
+    bool InitializeDevice();
+    StartupImages AddStartupImages();
+    void LoadGreetingFont();
+    bool CheckRequiredMedia(const StartupImages& images);
+    void OpenAudioEngine();
+    void SetUpBouncingEmitter();
+    void SetUpScroller();
+    void SetUpPhases();
+    void CreateStarField();
+    void SetUpModelAndPictureState();
+    void StartPeakTimer();
+    void StartFrameTimer();
+
     // A particle system of the scene: capacity 5000, this form's device, canvas and
     // images, its document from the archive, drawn with particles.image.
     std::unique_ptr<TXParticleSystem> CreateSystem(const char* document);

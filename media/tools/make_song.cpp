@@ -353,6 +353,126 @@ int ChordParam(const std::string& chord, const std::string& where) {
     return Hex(chord, where);
 }
 
+// Cuts off a comment: it starts with '#' at the start of a word; F#5 is a note.
+void StripComment(std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
+            line.erase(i);
+            return;
+        }
+    }
+}
+
+// A line inside an open track: its tokens, and bar lines that must fall on a
+// whole bar.
+void ReadTrackLine(Track& track, const std::vector<std::string>& words, int bar, const std::string& where) {
+    for (const auto& w : words) {
+        if (w == "|") {
+            if (track.rows % bar != 0) Fail(where, "bar line after " + std::to_string(track.rows) + " rows");
+            continue;
+        }
+        const int lastRows = track.tokens.empty() ? 4 : track.tokens.back().rows;
+        track.tokens.push_back(ParseToken(w, lastRows, where));
+        track.rows += track.tokens.back().rows;
+    }
+}
+
+// An instrument line; samples are numbered in the order of their definitions.
+void ReadInstrument(Score& score, const std::vector<std::string>& words, const std::string& where) {
+    if (words.size() < 3) Fail(where, "instrument <name> <kind> ...");
+    const auto kv = KeyValues(words, 3, where);
+    const std::string& name = words[1];
+    const std::string& kind = words[2];
+    if (score.instruments.count(name)) Fail(where, "instrument " + name + " defined twice");
+    if (score.samples.size() == 31) Fail(where, "more than 31 instruments");
+    Instrument inst;
+    inst.number = static_cast<int>(score.samples.size()) + 1;
+    inst.volume = static_cast<int>(Number(kv, "volume", 64, where));
+    if (inst.volume < 0 || inst.volume > 64) Fail(where, "volume must be 0 .. 64");
+    if (kind == "tone") {
+        inst.baseOctave = static_cast<int>(Number(kv, "base", 4, where));
+        score.samples.push_back(SynthTone(name, kv, inst.volume));
+    } else if (kind == "kick" || kind == "snare" || kind == "hat") {
+        inst.pitched = false;
+        const auto note = ParseTrackerNote(kv.count("note") ? kv.at("note") : "C-3");
+        if (!note) Fail(where, "bad tracker note");
+        inst.drumNote = *note;
+        score.samples.push_back(SynthDrum(name, kind, kv, inst.volume, inst.drumNote));
+    } else {
+        Fail(where, "unknown instrument kind " + kind);
+    }
+    score.instruments[name] = inst;
+}
+
+void ReadDrum(Score& score, const std::vector<std::string>& words, const std::string& where) {
+    if (words.size() < 3 || words.size() > 4) Fail(where, "drum <letter> <instrument> [volume]");
+    if (!score.instruments.count(words[2])) Fail(where, "unknown instrument " + words[2]);
+    score.drums[words[1]] = {words[2], words.size() == 4 ? Decimal(words[3], where) : -1};
+}
+
+// A track's first line; its tokens follow on the next lines, up to its "end".
+Track& ReadTrackHeader(Score& score, const std::vector<std::string>& words, const std::string& where) {
+    if (words.size() < 3) Fail(where, "track <name> <instrument> ...");
+    if (score.tracks.count(words[1])) Fail(where, "track " + words[1] + " defined twice");
+    if (words[2] != "drums" && !score.instruments.count(words[2])) Fail(where, "unknown instrument " + words[2]);
+    const auto kv = KeyValues(words, 3, where);
+    Track& track = score.tracks[words[1]];
+    track.name = words[1];
+    track.instrument = words[2];
+    if (kv.count("vib")) track.vibrato = Hex(kv.at("vib"), where);
+    if (kv.count("fade")) track.fade = Hex(kv.at("fade"), where);
+    return track;
+}
+
+// A pattern line; a track name may end in a transposition in semitones.
+void ReadPattern(Score& score, const std::vector<std::string>& words, const std::string& where) {
+    const auto colon = std::find(words.begin(), words.end(), ":");
+    if (words.size() < 2 || colon == words.end() || words.end() - colon != kChannels + 1) {
+        Fail(where, "pattern <name> [tempo=N] [speed=N] : <four tracks>");
+    }
+    PatternDef p;
+    p.name = words[1];
+    p.where = where;
+    const auto kv = KeyValues(std::vector<std::string>(words.begin(), colon), 2, where);
+    p.tempo = static_cast<int>(Number(kv, "tempo", 0, where));
+    p.speed = static_cast<int>(Number(kv, "speed", 0, where));
+    for (int c = 0; c < kChannels; ++c) {
+        std::string name = *(colon + 1 + c);
+        const auto shift = name.find_first_of("+-");
+        if (shift != std::string::npos) {
+            p.transpose[c] = Decimal(name.substr(shift), where);
+            name.erase(shift);
+        }
+        p.tracks[c] = name;
+    }
+    score.patterns.push_back(p);
+}
+
+// A line outside any track. Gives the track a "track" line opens, else none.
+Track* ReadDefinition(Score& score, const std::string& line, const std::vector<std::string>& words,
+                      const std::string& where) {
+    const std::string& key = words[0];
+    if (key == "title") {
+        score.title = line.substr(line.find("title") + 6);
+    } else if (key == "speed" || key == "tempo" || key == "bar") {
+        if (words.size() != 2) Fail(where, key + " takes one number");
+        (key == "speed" ? score.speed : key == "tempo" ? score.tempo : score.bar) = Decimal(words[1], where);
+    } else if (key == "instrument") {
+        ReadInstrument(score, words, where);
+    } else if (key == "drum") {
+        ReadDrum(score, words, where);
+    } else if (key == "track") {
+        return &ReadTrackHeader(score, words, where);
+    } else if (key == "pattern") {
+        ReadPattern(score, words, where);
+    } else if (key == "order") {
+        score.order.insert(score.order.end(), words.begin() + 1, words.end());
+    } else {
+        Fail(where, "unknown line '" + key + "'");
+    }
+    return nullptr;
+}
+
 Score ReadScore(const std::filesystem::path& path) {
     std::ifstream in(path);
     if (!in) Fail(path.string(), "cannot read the score");
@@ -362,105 +482,15 @@ Score ReadScore(const std::filesystem::path& path) {
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
         const std::string where = path.filename().string() + ":" + std::to_string(lineNumber);
-        // A comment starts with '#' at the start of a word; F#5 is a note.
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
-                line.erase(i);
-                break;
-            }
-        }
+        StripComment(line);
         const auto words = Split(line);
         if (words.empty()) continue;
-
-        if (open) {
-            if (words[0] == "end") {
-                open = nullptr;
-                continue;
-            }
-            for (const auto& w : words) {
-                if (w == "|") {
-                    if (open->rows % score.bar != 0)
-                        Fail(where, "bar line after " + std::to_string(open->rows) + " rows");
-                    continue;
-                }
-                const int lastRows = open->tokens.empty() ? 4 : open->tokens.back().rows;
-                open->tokens.push_back(ParseToken(w, lastRows, where));
-                open->rows += open->tokens.back().rows;
-            }
-            continue;
-        }
-
-        const std::string& key = words[0];
-        if (key == "title") {
-            score.title = line.substr(line.find("title") + 6);
-        } else if (key == "speed" || key == "tempo" || key == "bar") {
-            if (words.size() != 2) Fail(where, key + " takes one number");
-            (key == "speed" ? score.speed : key == "tempo" ? score.tempo : score.bar) = Decimal(words[1], where);
-        } else if (key == "instrument") {
-            if (words.size() < 3) Fail(where, "instrument <name> <kind> ...");
-            const auto kv = KeyValues(words, 3, where);
-            const std::string& name = words[1];
-            const std::string& kind = words[2];
-            if (score.instruments.count(name)) Fail(where, "instrument " + name + " defined twice");
-            if (score.samples.size() == 31) Fail(where, "more than 31 instruments");
-            Instrument inst;
-            inst.number = static_cast<int>(score.samples.size()) + 1;
-            inst.volume = static_cast<int>(Number(kv, "volume", 64, where));
-            if (inst.volume < 0 || inst.volume > 64) Fail(where, "volume must be 0 .. 64");
-            if (kind == "tone") {
-                inst.baseOctave = static_cast<int>(Number(kv, "base", 4, where));
-                score.samples.push_back(SynthTone(name, kv, inst.volume));
-            } else if (kind == "kick" || kind == "snare" || kind == "hat") {
-                inst.pitched = false;
-                const auto note = ParseTrackerNote(kv.count("note") ? kv.at("note") : "C-3");
-                if (!note) Fail(where, "bad tracker note");
-                inst.drumNote = *note;
-                score.samples.push_back(SynthDrum(name, kind, kv, inst.volume, inst.drumNote));
-            } else {
-                Fail(where, "unknown instrument kind " + kind);
-            }
-            score.instruments[name] = inst;
-        } else if (key == "drum") {
-            if (words.size() < 3 || words.size() > 4) Fail(where, "drum <letter> <instrument> [volume]");
-            if (!score.instruments.count(words[2])) Fail(where, "unknown instrument " + words[2]);
-            score.drums[words[1]] = {words[2], words.size() == 4 ? Decimal(words[3], where) : -1};
-        } else if (key == "track") {
-            if (words.size() < 3) Fail(where, "track <name> <instrument> ...");
-            if (score.tracks.count(words[1])) Fail(where, "track " + words[1] + " defined twice");
-            if (words[2] != "drums" && !score.instruments.count(words[2]))
-                Fail(where, "unknown instrument " + words[2]);
-            const auto kv = KeyValues(words, 3, where);
-            Track& track = score.tracks[words[1]];
-            track.name = words[1];
-            track.instrument = words[2];
-            if (kv.count("vib")) track.vibrato = Hex(kv.at("vib"), where);
-            if (kv.count("fade")) track.fade = Hex(kv.at("fade"), where);
-            open = &track;
-        } else if (key == "pattern") {
-            const auto colon = std::find(words.begin(), words.end(), ":");
-            if (words.size() < 2 || colon == words.end() || words.end() - colon != kChannels + 1) {
-                Fail(where, "pattern <name> [tempo=N] [speed=N] : <four tracks>");
-            }
-            PatternDef p;
-            p.name = words[1];
-            p.where = where;
-            const auto kv = KeyValues(std::vector<std::string>(words.begin(), colon), 2, where);
-            p.tempo = static_cast<int>(Number(kv, "tempo", 0, where));
-            p.speed = static_cast<int>(Number(kv, "speed", 0, where));
-            for (int c = 0; c < kChannels; ++c) {
-                std::string name = *(colon + 1 + c);
-                const auto shift = name.find_first_of("+-");
-                if (shift != std::string::npos) {
-                    p.transpose[c] = Decimal(name.substr(shift), where);
-                    name.erase(shift);
-                }
-                p.tracks[c] = name;
-            }
-            score.patterns.push_back(p);
-        } else if (key == "order") {
-            score.order.insert(score.order.end(), words.begin() + 1, words.end());
+        if (open == nullptr) {
+            open = ReadDefinition(score, line, words, where);
+        } else if (words[0] == "end") {
+            open = nullptr;
         } else {
-            Fail(where, "unknown line '" + key + "'");
+            ReadTrackLine(*open, words, score.bar, where);
         }
     }
     if (open) Fail(path.string(), "track " + open->name + " has no end");
