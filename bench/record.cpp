@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "show/record/RecordSession.hpp"
+#include "record/RecordSession.hpp"
 
 namespace {
 

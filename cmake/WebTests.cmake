@@ -27,6 +27,7 @@ PeakMeter.FailedReadCountsAsSilence:MusicTest.PlaySongWhileTheModulePlaysMovesTh
 Records/BadModuleTest.*:Files/BadSongFileTest.*")
 
 include(GoogleTest)
+include(${CMAKE_SOURCE_DIR}/cmake/TestLibraries.cmake)
 # The shared helpers (tests/support), with the archive writer on the web
 # prefix's libzip.
 add_library(qv_web_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/AllocationProbe.cpp

@@ -18,9 +18,9 @@ add_custom_target(windows-zip
           -DPREFIX=${QV_WINDOWS_PREFIX} -DSYSTEM_LIBS=/usr/${QV_MINGW_TRIPLE}/lib
           -DOBJDUMP=${QV_MINGW_OBJDUMP} -DSTRIP=${QV_MINGW_STRIP}
           -DSTAGE=${CMAKE_BINARY_DIR}/package -DZIP=${QV_WINDOWS_ZIP}
-          -DREADME=${CMAKE_SOURCE_DIR}/cmake/windows-readme.txt
+          -DREADME=${CMAKE_SOURCE_DIR}/packaging/windows-readme.txt
           -DRUNTIME_LICENCE=/usr/share/doc/mingw-w64-x86-64-dev/copyright
-          -P ${CMAKE_SOURCE_DIR}/cmake/PackWindows.cmake
+          -P ${CMAKE_SOURCE_DIR}/cmake/scripts/PackWindows.cmake
   DEPENDS media
   COMMENT "Packing ${QV_WINDOWS_ZIP}"
   VERBATIM)

@@ -14,8 +14,8 @@
 #include "platform/graphics/Device.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/FixedClock.hpp"
+#include "record/RecordSession.hpp"
 #include "show/Unit1.hpp"
-#include "show/record/RecordSession.hpp"
 #include "tests/support/FrameTolerance.hpp"
 
 namespace {

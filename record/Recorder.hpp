@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "show/record/RecordOptions.hpp"
+#include "record/RecordOptions.hpp"
 
 struct TRecordResult {
     bool Ok = false;

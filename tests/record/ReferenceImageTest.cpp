@@ -14,7 +14,7 @@
 
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/window/Window.hpp"
-#include "show/record/ReferenceFrames.hpp"
+#include "record/ReferenceFrames.hpp"
 #include "tests/support/FrameTolerance.hpp"
 #include "tests/support/Files.hpp"
 

@@ -1,4 +1,4 @@
-#include "show/record/RecordSession.hpp"
+#include "record/RecordSession.hpp"
 
 #include "particles/XParticles.hpp"
 #include "platform/audio/AudioEngine.hpp"

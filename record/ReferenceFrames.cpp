@@ -1,9 +1,9 @@
-#include "show/record/ReferenceFrames.hpp"
+#include "record/ReferenceFrames.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "show/record/RecordSession.hpp"
+#include "record/RecordSession.hpp"
 
 std::string ReferenceFileName(std::int64_t tick) {
     char name[32];

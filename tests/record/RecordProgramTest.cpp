@@ -18,7 +18,7 @@
 
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/window/Window.hpp"
-#include "show/record/Recorder.hpp"
+#include "record/Recorder.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/Programs.hpp"
 

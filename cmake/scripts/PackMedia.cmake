@@ -1,3 +1,5 @@
+# Makes media.asdb (run by media/CMakeLists.txt once the media tools have run):
+#   cmake -DSOURCE=<media folder> -DSTAGE=<generated records> -DARCHIVE=<media.asdb> -P PackMedia.cmake
 # Copies the hand-written records beside the generated ones and zips the lot.
 # Only record kinds the show reads go in: .image .xml .v3d .mod
 file(MAKE_DIRECTORY ${STAGE})

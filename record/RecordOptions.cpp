@@ -1,4 +1,4 @@
-#include "show/record/RecordOptions.hpp"
+#include "record/RecordOptions.hpp"
 
 #include <charconv>
 #include <cmath>

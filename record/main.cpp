@@ -10,8 +10,8 @@
 #include "platform/system/Console.hpp"
 #include "platform/system/LargePageHeap.hpp"
 #include "platform/system/StartupTrace.hpp"
-#include "show/record/RecordOptions.hpp"
-#include "show/record/Recorder.hpp"
+#include "record/RecordOptions.hpp"
+#include "record/Recorder.hpp"
 
 namespace {
 

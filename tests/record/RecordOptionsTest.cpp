@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "show/record/RecordOptions.hpp"
-#include "show/record/RecordSession.hpp"
+#include "record/RecordOptions.hpp"
+#include "record/RecordSession.hpp"
 #include "tests/support/CaseNames.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "show/record/Recorder.hpp"
+#include "record/Recorder.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -18,7 +18,7 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/system/ChildProcess.hpp"
 #include "platform/system/StartupTrace.hpp"
-#include "show/record/RecordSession.hpp"
+#include "record/RecordSession.hpp"
 
 namespace fs = std::filesystem;
 

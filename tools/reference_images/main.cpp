@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/PngCodec.hpp"
-#include "show/record/ReferenceFrames.hpp"
+#include "record/ReferenceFrames.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

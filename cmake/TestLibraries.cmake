@@ -1,0 +1,21 @@
+# The libraries a test program of tests/<folder> uses itself, besides what the
+# code under test uses: the tests of platform/ look at what it made with its
+# libraries (QV_PLATFORM_LIBRARIES, set by platform/); the show's tests ask SDL
+# why no window could be made; the song's test opens the module with libopenmpt;
+# the whole-program tests find windows through Xlib.
+# Used by the native tests (tests/) and the web build's (cmake/WebTests.cmake).
+include_guard(GLOBAL)
+function(qv_test_libraries folder out)
+  string(REGEX REPLACE "/.*" "" top ${folder})
+  set(libraries)
+  if(top STREQUAL "platform")
+    set(libraries ${QV_PLATFORM_LIBRARIES})
+  elseif(top STREQUAL "show")
+    set(libraries PkgConfig::SDL2)
+  elseif(top STREQUAL "media")
+    set(libraries PkgConfig::OPENMPT)
+  elseif(top STREQUAL "e2e" OR top STREQUAL "windows")
+    set(libraries X11::X11)
+  endif()
+  set(${out} ${libraries} PARENT_SCOPE)
+endfunction()
