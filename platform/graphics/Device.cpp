@@ -2,15 +2,15 @@
 
 #include <SDL.h>
 
+#include "platform/core/Target.hpp"
 #include "platform/graphics/GlApi.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 
-#if !defined(_WIN32) && !defined(QV_GL_ES) && __has_include(<epoxy/egl.h>)
+#ifdef QV_OFFSCREEN_EGL
 #include <epoxy/egl.h>
-#define QV_OFFSCREEN_EGL 1
 #endif
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/core/Target.hpp"
+
 #ifdef _WIN32
 #include <SDL_syswm.h>
 #include <windows.h>
@@ -9,10 +11,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef QV_X11_VIDEO
 #include <dlfcn.h>
 #include <link.h>
-#define QV_X11_VIDEO 1
 #endif
 
 #include <cstdint>
