@@ -9,7 +9,6 @@
 //                         browser) rather than desktop OpenGL 3.3 core
 //   QV_NO_SAMPLED_AUDIO   no libsndfile: only tracker modules play (the web page,
 //                         whose library prefix has none)
-//   QV_OFFSCREEN_EGL      the device can render without a window, through EGL
 //   QV_X11_VIDEO          SDL's video may run on X11 (the Linux desktop)
 //   QV_BACKGROUND_THREAD  threads can be started (all but a web build without them)
 //   QV_GLIBC_HEAP         the C heap is glibc's, which takes settings for large pages
@@ -24,10 +23,6 @@
 #ifdef __EMSCRIPTEN__
 #define QV_GL_ES 1
 #define QV_NO_SAMPLED_AUDIO 1
-#endif
-
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__) && __has_include(<epoxy/egl.h>)
-#define QV_OFFSCREEN_EGL 1
 #endif
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
