@@ -84,7 +84,21 @@ bool Device::Gl::MakeCurrent() {
 bool Device::Gl::CreateResources(IntSize backBufferSize) {
     if (!MakeCurrent()) return Fail("the OpenGL context cannot be made current");
     size = backBufferSize;
+    if (!CreateBackBuffer()) return false;
+    TraceStartup("back buffer");
+    const bool linked = CreateProgram();
+    TraceStartup("shader program");
+    if (!linked) return false;
+    CreateVertexBuffers();
+    CreateWhiteTexture();
+    SetFixedState();
+    if (const GLenum failure = glGetError(); failure != GL_NO_ERROR) {
+        return Fail("OpenGL error " + GlErrorText(failure) + " while setting up the back buffer and buffers");
+    }
+    return true;
+}
 
+bool Device::Gl::CreateBackBuffer() {
     glGenTextures(1, &colourTexture);
     glBindTexture(GL_TEXTURE_2D, colourTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -100,11 +114,12 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
         return Fail("the back buffer of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                     " is not complete: " + FramebufferStatusText(status));
     }
+    return true;
+}
 
-    TraceStartup("back buffer");
+bool Device::Gl::CreateProgram() {
     program = LinkProgram((std::string(kGlslPreamble) + kVertexShader).c_str(),
                           (std::string(kGlslPreamble) + kFragmentShader).c_str(), error);
-    TraceStartup("shader program");
     if (program == 0) return false;
     glUseProgram(program);
     pixelToClip = glGetUniformLocation(program, "pixelToClip");
@@ -112,7 +127,10 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
     glUniform1i(glGetUniformLocation(program, "image"), 0);
     glUniform2f(pixelToClip, 2.0f / static_cast<float>(size.width), 2.0f / static_cast<float>(size.height));
     glUniform1f(pixelOffset, 0.0f);
+    return true;
+}
 
+void Device::Gl::CreateVertexBuffers() {
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &vertexBuffer);
@@ -123,25 +141,26 @@ bool Device::Gl::CreateResources(IntSize backBufferSize) {
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
     PointAttributesAt(0);
+}
 
-    // Untextured primitives sample this, so one shader serves both kinds.
+// Untextured primitives sample this, so one shader serves both kinds.
+void Device::Gl::CreateWhiteTexture() {
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
 
+// The state every frame draws with.
+void Device::Gl::SetFixedState() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     SetDesktopOnlyState();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    if (const GLenum failure = glGetError(); failure != GL_NO_ERROR) {
-        return Fail("OpenGL error " + GlErrorText(failure) + " while setting up the back buffer and buffers");
-    }
-    return true;
 }
 
 void Device::Gl::PointAttributesAt(std::size_t firstVertex) {

@@ -68,6 +68,12 @@ struct Device::Gl {
         return false;
     }
 
+    // The steps of CreateResources, in their order.
+    [[nodiscard]] bool CreateBackBuffer();
+    [[nodiscard]] bool CreateProgram();
+    void CreateVertexBuffers();
+    void CreateWhiteTexture();
+    void SetFixedState();
     // The part of the fixed state only desktop OpenGL has.
     void SetDesktopOnlyState();
 
