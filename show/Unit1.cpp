@@ -84,7 +84,6 @@ void TForm1::FormCreate() {
     archive_ = std::make_unique<platform::MediaArchive>(platform::ProgramFolder() / "media.asdb");
     device_->SetWindow(window_);
     device_->SetSize(AnimPanel.ClientWidth(), AnimPanel.ClientHeight());
-    device_->SetWindowed(true);
     device_->SetVerticalSync(false);
     device_->SubscribeCreate([this](bool& success) { OnDeviceCreate(success); }, 0);
     // The only failure the start-up reports; the loop then ends without a frame.
