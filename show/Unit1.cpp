@@ -113,7 +113,6 @@ void TForm1::CreateRenderingObjects() {
     archive_ = std::make_unique<platform::MediaArchive>(platform::ProgramFolder() / "media.asdb");
     device_->SetWindow(window_);
     device_->SetSize(AnimPanel.ClientWidth(), AnimPanel.ClientHeight());
-    device_->SetWindowed(true);
     device_->SetVerticalSync(false);
     device_->SubscribeCreate([this](bool& success) { OnDeviceCreate(success); }, 0);
 }

@@ -1,5 +1,7 @@
 #include "platform/audio/AudioDecoder.hpp"
 
+#include "platform/core/Target.hpp"
+
 // A build without libsndfile (the web page) plays tracker modules only.
 #ifndef QV_NO_SAMPLED_AUDIO
 #include <sndfile.h>

@@ -10,17 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(__wasm__) && !defined(QV_FLOAT4_PORTABLE)
+#include "platform/core/Target.hpp"
+
+#if QV_FLOAT4_SSE2
 #include <emmintrin.h>
-#define QV_FLOAT4_SSE2 1
-#else
-#define QV_FLOAT4_SSE2 0
-#endif
-#if defined(__wasm_simd128__) && !defined(QV_FLOAT4_PORTABLE)
+#elif QV_FLOAT4_WASM
 #include <wasm_simd128.h>
-#define QV_FLOAT4_WASM 1
-#else
-#define QV_FLOAT4_WASM 0
 #endif
 
 #if QV_FLOAT4_SSE2

@@ -35,9 +35,6 @@ public:
     void SetSize(std::int32_t width, std::int32_t height);
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
-    // The device only ever renders into its window; the show's start-up still
-    // asks for windowed mode, which is all there is.
-    void SetWindowed(bool /*windowed*/) {}
     void SetVerticalSync(bool on) { verticalSync_ = on; }
 
     // Subscribers run once the context and back buffer exist, lowest priority

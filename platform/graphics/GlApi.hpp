@@ -3,9 +3,10 @@
 // desktop, OpenGL ES 3.0 (WebGL 2) from emscripten's headers in the browser.
 // The device's shaders are written in the common part of GLSL 3.30 and GLSL ES
 // 3.00; only their first lines differ.
-#ifdef __EMSCRIPTEN__
+#include "platform/core/Target.hpp"
+
+#ifdef QV_GL_ES
 #include <GLES3/gl3.h>
-#define QV_GL_ES 1
 #else
 #include <epoxy/gl.h>
 #endif

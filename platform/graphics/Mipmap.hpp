@@ -1,8 +1,7 @@
 #pragma once
 // Mipmap levels made on the CPU. Asking the GL driver for them costs a software
-// rasteriser a shader compilation at start-up (about a third of the time to the
-// first frame on llvmpipe), and each driver filters in its own way; this filter
-// is the same everywhere.
+// rasteriser a shader compilation at start-up, and each driver filters in its own
+// way; this filter is the same everywhere.
 //
 // Each level halves both sides (rounded down, at least 1). A texel of the new
 // level is a bilinear sample of the level above at the texel's centre, with

@@ -1,5 +1,7 @@
 #include "platform/system/BackgroundWork.hpp"
 
+#include "platform/core/Target.hpp"
+
 #include <system_error>
 
 namespace platform {

@@ -8,8 +8,9 @@
 // after Wait().
 #include <functional>
 
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-#define QV_BACKGROUND_THREAD 1
+#include "platform/core/Target.hpp"
+
+#ifdef QV_BACKGROUND_THREAD
 #include <thread>
 #endif
 

@@ -1,28 +1,10 @@
 #include "platform/system/ChildProcess.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
-#include <thread>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include <algorithm>
-#else
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-#endif
+#include "platform/system/ProgramFiles.hpp"
 
 namespace platform {
 
@@ -30,12 +12,7 @@ namespace {
 
 bool IsProgramFile(const std::filesystem::path& path) {
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) return false;
-#ifdef _WIN32
-    return true;
-#else
-    return ::access(path.c_str(), X_OK) == 0;
-#endif
+    return std::filesystem::is_regular_file(path, ignored) && MayStart(path);
 }
 
 }  // namespace
@@ -43,13 +20,8 @@ bool IsProgramFile(const std::filesystem::path& path) {
 std::filesystem::path FindProgram(const std::string& name) {
     if (name.empty()) return {};
     const std::filesystem::path given(name);
-#ifdef _WIN32
-    const std::vector<std::string> suffixes{"", ".exe"};
-    constexpr char kSeparator = ';';
-#else
-    const std::vector<std::string> suffixes{""};
-    constexpr char kSeparator = ':';
-#endif
+    const std::vector<std::string> suffixes = ProgramSuffixes();
+    const char separator = PathListSeparator();
     if (given.has_parent_path()) {
         for (const std::string& suffix : suffixes) {
             const std::filesystem::path candidate(name + suffix);
@@ -62,7 +34,7 @@ std::filesystem::path FindProgram(const std::string& name) {
     const std::string folders(path);
     std::size_t start = 0;
     while (start <= folders.size()) {
-        std::size_t end = folders.find(kSeparator, start);
+        std::size_t end = folders.find(separator, start);
         if (end == std::string::npos) end = folders.size();
         // An empty entry means the current folder, as shells read it.
         const std::filesystem::path folder = end > start ? std::filesystem::path(folders.substr(start, end - start))
@@ -90,6 +62,17 @@ bool ChildProcess::Start(const std::filesystem::path& program, const std::vector
     return Start(program, arguments, setup);
 }
 
+bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const ChildSetup& setup) {
+    error_.clear();
+    if (Running()) {
+        error_ = "a child is already running";
+        return false;
+    }
+    ended_.reset();
+    return Spawn(program, arguments, setup);
+}
+
 std::optional<int> ChildProcess::WaitFor(std::chrono::milliseconds limit) {
     if (!Running()) return ended_.value_or(-1);
     ended_ = Wait(std::max(limit, std::chrono::milliseconds::zero()));
@@ -101,381 +84,5 @@ int ChildProcess::Finish() {
     if (Running()) ended_ = Wait(std::chrono::milliseconds(-1));
     return ended_.value_or(-1);
 }
-
-#ifdef _WIN32
-
-namespace {
-
-std::string WindowsMessage(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
-
-// Arguments are UTF-8 where they are valid UTF-8 (as this program's own texts
-// are), else in the system's code page (as a narrow path from the run time is).
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    UINT codePage = CP_UTF8;
-    int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length == 0) {
-        codePage = CP_ACP;
-        length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
-
-// One argument as the C run time splits a command line (CommandLineToArgvW's
-// rules): in double quotes, a quote escaped with a backslash, and backslashes
-// doubled where they come before a quote.
-std::wstring QuotedArgument(const std::wstring& text) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : text) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, L'\\');
-    return quoted + L"\"";
-}
-
-// This process's environment with `entries` ("NAME=value") set on top, as the
-// block CreateProcessW takes: names compare without case, as Windows has them.
-std::wstring EnvironmentBlock(const std::vector<std::string>& entries) {
-    std::vector<std::wstring> variables;
-    for (const std::string& entry : entries) variables.push_back(Widen(entry));
-    const auto sameName = [](const std::wstring& a, const std::wstring& b) {
-        const std::size_t length = a.find(L'=', 1);
-        return length != std::wstring::npos && b.size() > length && b[length] == L'=' &&
-               CompareStringOrdinal(a.data(), static_cast<int>(length), b.data(), static_cast<int>(length), TRUE) ==
-                   CSTR_EQUAL;
-    };
-    if (wchar_t* own = GetEnvironmentStringsW()) {
-        for (const wchar_t* p = own; *p != L'\0'; p += std::wcslen(p) + 1) {
-            const std::wstring variable(p);
-            const std::size_t given = variables.size();
-            bool replaced = false;
-            for (std::size_t i = 0; i < given && !replaced; ++i) replaced = sameName(variables[i], variable);
-            if (!replaced) variables.push_back(variable);
-        }
-        FreeEnvironmentStringsW(own);
-    }
-    std::wstring block;
-    for (const std::wstring& variable : variables) block += variable + L'\0';
-    return block + L'\0';
-}
-
-// A file a child writes into, inheritable; INVALID_HANDLE_VALUE with `error` set when it cannot be made.
-HANDLE OpenForChild(const std::filesystem::path& file, bool write, std::string& error) {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE handle = CreateFileW(file.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
-                                write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        error = std::string("cannot ") + (write ? "write " : "read ") + file.string() + ": " +
-                WindowsMessage(GetLastError());
-    }
-    return handle;
-}
-
-}  // namespace
-
-bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const ChildSetup& setup) {
-    error_.clear();
-    if (Running()) {
-        error_ = "a child is already running";
-        return false;
-    }
-    ended_.reset();
-    // Every handle made here for the child is closed again on the way out.
-    std::vector<HANDLE> forChild;
-    const auto closeForChild = [&forChild] {
-        for (HANDLE h : forChild) CloseHandle(h);
-    };
-    // No shell between: the program is started itself, its arguments passed as they are.
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE input = nullptr, writeEnd = nullptr;
-    if (setup.feedInput) {
-        if (!CreatePipe(&input, &writeEnd, &inherited, 0)) {
-            error_ = "cannot make a pipe: " + WindowsMessage(GetLastError());
-            return false;
-        }
-        // The write end stays with this process only.
-        SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    } else {
-        input = OpenForChild("NUL", false, error_);
-        if (input == INVALID_HANDLE_VALUE) return false;
-    }
-    forChild.push_back(input);
-    const auto fail = [&] {
-        closeForChild();
-        if (writeEnd != nullptr) CloseHandle(writeEnd);
-        return false;
-    };
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!setup.log.empty()) {
-        output = OpenForChild(setup.log, true, error_);
-        if (output == INVALID_HANDLE_VALUE) return fail();
-        forChild.push_back(output);
-    }
-    HANDLE errors = setup.log.empty() ? GetStdHandle(STD_ERROR_HANDLE) : output;
-    if (!setup.errorLog.empty()) {
-        errors = OpenForChild(setup.errorLog, true, error_);
-        if (errors == INVALID_HANDLE_VALUE) return fail();
-        forChild.push_back(errors);
-    }
-
-    // The program's own name comes first, in quotes only (the run time reads it without escapes).
-    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-    for (const std::string& argument : arguments) commandLine += L" " + QuotedArgument(Widen(argument));
-    std::wstring environment;
-    if (!setup.environment.empty()) environment = EnvironmentBlock(setup.environment);
-    const std::wstring folder = setup.folder.wstring();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = errors;
-    PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
-                                        environment.empty() ? nullptr : environment.data(),
-                                        folder.empty() ? nullptr : folder.c_str(), &startup, &child);
-    const DWORD startError = GetLastError();
-    if (!started) {
-        error_ = "cannot start " + program.string() + ": " + WindowsMessage(startError);
-        return fail();
-    }
-    closeForChild();
-    CloseHandle(child.hThread);
-    process_ = child.hProcess;
-    input_ = writeEnd;
-    killed_ = false;
-    return true;
-}
-
-bool ChildProcess::Running() const { return process_ != nullptr; }
-
-bool ChildProcess::Write(const void* bytes, std::size_t count) {
-    if (input_ == nullptr) return false;
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    while (count > 0) {
-        DWORD written = 0;
-        const auto piece = static_cast<DWORD>(std::min<std::size_t>(count, std::size_t{1} << 30));
-        if (!WriteFile(static_cast<HANDLE>(input_), p, piece, &written, nullptr)) {
-            const DWORD code = GetLastError();
-            error_ = code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA
-                         ? "the child stopped reading"
-                         : "cannot write to the child: " + WindowsMessage(code);
-            return false;
-        }
-        p += written;
-        count -= written;
-    }
-    return true;
-}
-
-void ChildProcess::CloseInput() {
-    if (input_ != nullptr) CloseHandle(static_cast<HANDLE>(input_));
-    input_ = nullptr;
-}
-
-std::int64_t ChildProcess::Id() const {
-    return process_ != nullptr ? static_cast<std::int64_t>(GetProcessId(static_cast<HANDLE>(process_))) : -1;
-}
-
-std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
-    if (process_ == nullptr) return -1;
-    const auto process = static_cast<HANDLE>(process_);
-    const DWORD wait = limit.count() < 0 ? INFINITE
-                                         : static_cast<DWORD>(std::min<std::int64_t>(limit.count(), INFINITE - 1));
-    const DWORD waited = WaitForSingleObject(process, wait);
-    if (waited == WAIT_TIMEOUT) return std::nullopt;
-    int result = -1;
-    DWORD code = 0;
-    if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code)) {
-        error_ = "cannot wait for the child: " + WindowsMessage(GetLastError());
-    } else if (killed_) {
-        error_ = "ended by Kill";
-    } else {
-        result = static_cast<int>(code);
-    }
-    CloseHandle(process);
-    process_ = nullptr;
-    killed_ = false;
-    return result;
-}
-
-void ChildProcess::Kill() {
-    // A child that has already ended cannot be terminated; Finish then gives its own code.
-    if (process_ != nullptr && TerminateProcess(static_cast<HANDLE>(process_), 1)) killed_ = true;
-}
-
-void ChildProcess::Interrupt() { Kill(); }
-
-#else
-
-namespace {
-
-std::string SystemMessage(int code) { return std::generic_category().message(code); }
-
-// This process's environment with `entries` ("NAME=value") set on top.
-std::vector<std::string> MergedEnvironment(const std::vector<std::string>& entries) {
-    const auto prefix = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
-    std::vector<std::string> variables = entries;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string variable(*e);
-        bool replaced = false;
-        for (const std::string& entry : entries) replaced = replaced || variable.rfind(prefix(entry), 0) == 0;
-        if (!replaced) variables.push_back(variable);
-    }
-    return variables;
-}
-
-}  // namespace
-
-bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const ChildSetup& setup) {
-    error_.clear();
-    if (Running()) {
-        error_ = "a child is already running";
-        return false;
-    }
-    ended_.reset();
-    // A child that goes away must show up as a failed write, not end this process.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    int fds[2] = {-1, -1};
-    if (setup.feedInput) {
-        if (::pipe(fds) != 0) {
-            error_ = "cannot make a pipe: " + SystemMessage(errno);
-            return false;
-        }
-        // The write end stays with this process only.
-        ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    }
-
-    // The logs are opened before the child changes folder, so relative names are this process's.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (setup.feedInput) {
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    }
-    if (!setup.log.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, setup.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (setup.errorLog.empty()) posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    if (!setup.errorLog.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, setup.errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
-
-    // The child gets the default action for a broken pipe back.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<std::string> words;
-    words.push_back(program.string());
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables;
-    std::vector<char*> envp;
-    if (!setup.environment.empty()) {
-        variables = MergedEnvironment(setup.environment);
-        for (std::string& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-    }
-
-    pid_t pid = -1;
-    const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
-                                     envp.empty() ? environ : envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (setup.feedInput) ::close(fds[0]);
-    if (result != 0) {
-        if (setup.feedInput) ::close(fds[1]);
-        error_ = "cannot start " + program.string() + ": " + SystemMessage(result);
-        return false;
-    }
-    pid_ = pid;
-    input_ = fds[1];
-    return true;
-}
-
-bool ChildProcess::Running() const { return pid_ > 0; }
-
-std::int64_t ChildProcess::Id() const { return pid_; }
-
-bool ChildProcess::Write(const void* bytes, std::size_t count) {
-    if (input_ < 0) return false;
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    while (count > 0) {
-        const ssize_t written = ::write(input_, p, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno == EPIPE ? "the child stopped reading"
-                                    : "cannot write to the child: " + SystemMessage(errno);
-            return false;
-        }
-        p += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-void ChildProcess::CloseInput() {
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-}
-
-std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
-    if (pid_ <= 0) return -1;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        const pid_t waited = ::waitpid(pid_, &status, limit.count() < 0 ? 0 : WNOHANG);
-        if (waited == pid_) break;
-        if (waited < 0 && errno == EINTR) continue;
-        if (waited < 0) {
-            pid_ = -1;
-            error_ = "cannot wait for the child: " + SystemMessage(errno);
-            return -1;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end) return std::nullopt;
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
-    }
-    pid_ = -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) error_ = std::string("ended by signal ") + std::to_string(WTERMSIG(status));
-    return -1;
-}
-
-void ChildProcess::Kill() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
-}
-
-void ChildProcess::Interrupt() {
-    if (pid_ > 0) ::kill(pid_, SIGINT);
-}
-
-#endif
 
 }  // namespace platform

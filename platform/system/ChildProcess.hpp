@@ -79,6 +79,10 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
+    // Starts the child the way of this system (ChildProcessPosix.cpp,
+    // ChildProcessWindows.cpp); Start has checked that none runs.
+    [[nodiscard]] bool Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                             const ChildSetup& setup);
     void CloseInput();
     // Waits up to `limit` (negative: without limit); the exit code or -1 once ended.
     std::optional<int> Wait(std::chrono::milliseconds limit);

@@ -3,19 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__linux__) && defined(__GLIBC__)
+#include "platform/core/Target.hpp"
+
+#ifdef QV_GLIBC_HEAP
 #include <malloc.h>
 #include <sys/mman.h>
-#define QV_GLIBC_HEAP 1
-#endif
-
-// The sanitizers bring an allocator of their own, which ignores the C library's settings.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QV_SANITIZER_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QV_SANITIZER_HEAP 1
-#endif
 #endif
 
 namespace platform {

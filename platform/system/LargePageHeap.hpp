@@ -3,9 +3,8 @@
 //
 // A program that starts a GL driver touches tens of megabytes of fresh memory
 // before its first frame (the driver's context, the GLSL compiler's trees, the
-// textures), and on a virtual machine each first touch of a 4 KiB page is costly:
-// about a fifth of the show's start-up went into page faults. A block of the heap
-// marked for large pages faults in 2 MiB at a time instead.
+// textures), and on a virtual machine each first touch of a 4 KiB page is costly.
+// A block of the heap marked for large pages faults in 2 MiB at a time instead.
 #include <cstddef>
 
 namespace platform {

@@ -53,7 +53,6 @@ public:
     std::uint64_t MinFramePeriod() const { return framePeriod_; }
 
     void SetFixedStep(bool fixed) { fixedStep_ = fixed; }
-    bool FixedStep() const { return fixedStep_; }
 
     // Enabling clears the mark of a process call, so the first pass adds no tick.
     void SetEnabled(bool enabled);

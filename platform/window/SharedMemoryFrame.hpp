@@ -2,11 +2,10 @@
 // A window's whole picture put onto it through memory shared with the X server
 // (MIT-SHM), so that the pixels do not pass through the server's socket.
 //
-// Mesa's EGL on X11 without a GPU sends every frame through the socket, which
-// halves the show's frame rate against its GLX, which shares memory. Where the
-// window's OpenGL goes through EGL, the device reads each frame into one of these
-// and puts it on the window itself. Elsewhere (Windows, the browser, a display on
-// another machine) none is made.
+// Mesa's EGL on X11 without a GPU sends every frame through the socket, where its
+// GLX shares memory. Where the window's OpenGL goes through EGL, the device reads
+// each frame into one of these and puts it on the window itself. Elsewhere
+// (Windows, the browser, a display on another machine) none is made.
 #include <cstdint>
 #include <memory>
 

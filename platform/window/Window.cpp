@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/core/Target.hpp"
+
 #ifdef _WIN32
 #include <SDL_syswm.h>
 #include <windows.h>
@@ -9,10 +11,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef QV_X11_VIDEO
 #include <dlfcn.h>
 #include <link.h>
-#define QV_X11_VIDEO 1
 #endif
 
 #include <cstdint>
@@ -52,19 +53,19 @@ void NameApplication() {
 
 #ifdef QV_X11_VIDEO
 // SDL opens the X input method as its video starts, and libX11's own input method
-// then reads the locale's whole compose table (thousands of lines, ~18 ms here).
-// The show takes no text input, so it reads no table; a table the user names
-// stays in force. setenv is not safe beside threads that read the environment,
-// hence before any thread starts.
+// then reads the locale's whole compose table (thousands of lines). The show
+// takes no text input, so it reads no table; a table the user names stays in
+// force. setenv is not safe beside threads that read the environment, hence before
+// any thread starts.
 void LeaveOutComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 0); }
 
-// Making the first OpenGL window loads Mesa's driver, and LLVM with it: ~75 ms of
-// the start-up, spent by the system's loader. SDL asks for it only after its video
-// has started; this loads it meanwhile, from the folder "dri" beside the system's
-// libGL, where Mesa keeps its drivers (LIBGL_DRIVERS_PATH, when set, comes first).
-// All of Mesa's drivers are one library under several names, so the software
-// rasteriser's name loads what any of them needs. The libraries stay loaded, as
-// they would with SDL. Where there is no such driver nothing happens.
+// Making the first OpenGL window loads Mesa's driver, and LLVM with it, through
+// the system's loader. SDL asks for it only after its video has started; this
+// loads it meanwhile, from the folder "dri" beside the system's libGL, where Mesa
+// keeps its drivers (LIBGL_DRIVERS_PATH, when set, comes first). All of Mesa's
+// drivers are one library under several names, so the software rasteriser's name
+// loads what any of them needs. The libraries stay loaded, as they would with SDL.
+// Where there is no such driver nothing happens.
 void LoadGlDriverAhead() {
     std::string folder;
     if (const char* path = std::getenv("LIBGL_DRIVERS_PATH"); path != nullptr && *path != '\0') {
@@ -120,8 +121,8 @@ void Window::Prepare() {
     NameApplication();
 #ifdef QV_X11_VIDEO
     LeaveOutComposeTable();
-    // Through EGL the window's OpenGL starts ~15-20 ms sooner than through GLX, which
-    // first fetches and matches every frame buffer configuration the X server has.
+    // Through EGL the window's OpenGL starts sooner than through GLX, which first
+    // fetches and matches every frame buffer configuration the X server has.
     // Create falls back to GLX where EGL does not give the window GLX would; a value
     // the user sets in the environment wins.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");

@@ -35,7 +35,6 @@ public:
     // Creates the window hidden, with an OpenGL 3.3 core drawable and a frame with
     // a close button only; false on failure.
     [[nodiscard]] bool Create(IntSize clientSize, const std::string& caption);
-    bool Exists() const { return window_ != nullptr; }
     // Shows the window. A window centred while its frame was unknown is centred
     // again, once, with the frame the window manager gave it.
     void Show();

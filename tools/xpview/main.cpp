@@ -306,7 +306,6 @@ public:
 
     static bool StartDevice(platform::Device& device, platform::ImageList& images, platform::MediaArchive& archive) {
         device.SetSize(ShowBackBufferSize.width, ShowBackBufferSize.height);
-        device.SetWindowed(true);
         device.SetVerticalSync(false);
         device.SubscribeCreate([](bool& success) { success = true; }, 0);
         if (!device.Initialize()) {

@@ -11,8 +11,9 @@
 #include <fstream>
 #include <string>
 
-#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-#define QV_TEST_GLIBC_HEAP 1
+#include "platform/core/Target.hpp"
+
+#if defined(QV_GLIBC_HEAP) && !defined(QV_SANITIZER_HEAP)
 #include <malloc.h>
 #endif
 
@@ -20,7 +21,8 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-#ifdef QV_TEST_GLIBC_HEAP
+// The heap the setting applies to: glibc's own, not a sanitizer's.
+#if defined(QV_GLIBC_HEAP) && !defined(QV_SANITIZER_HEAP)
 
 // The process's anonymous memory on large pages, in KiB, as the system counts it.
 long AnonymousLargePagesKiB() {
