@@ -73,6 +73,16 @@ void AskForCloseOnlyFrame(SDL_Window* window) {
 #endif
 }
 
+void KeepSizeFixed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!WindowInfo(window, info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_SetWindowMinimumSize(window, width, height);
+    SDL_SetWindowMaximumSize(window, width, height);
+}
+
 bool WindowManagerFramesWindows(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (!WindowInfo(window, info)) return false;

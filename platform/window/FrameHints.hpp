@@ -12,6 +12,13 @@ namespace platform {
 // close; decorations: border, title and menu), which it may honour or not.
 void AskForCloseOnlyFrame(SDL_Window* window);
 
+// Tells the desktop again, once the window is shown, that its size is fixed.
+// SDL 2.26 tells a Wayland compositor the minimum and maximum size of a window
+// that is not resizable only when they are set after the window is shown;
+// untold, a tiling compositor stretches the window over its tile and a stacking
+// one offers to maximise it. Elsewhere SDL has told it already.
+void KeepSizeFixed(SDL_Window* window);
+
 // Whether a window manager frames the windows of this desktop, so that a window's
 // frame becomes known once it is shown (on X11 it is unknown before: the manager
 // adds the frame when it maps the window). False where there is none, as on a

@@ -193,6 +193,7 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
 void Window::Show() {
     if (window_ == nullptr) return;
     SDL_ShowWindow(window_);
+    KeepSizeFixed(window_);
     if (centreWhenFramed_) {
         centreWhenFramed_ = false;
         if (AwaitFrame()) CentreOnDesktop();
