@@ -3,10 +3,9 @@
 // way a window manager does.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "platform/graphics/PngCodec.hpp"
 #include "show/ShowGeometry.hpp"
+#include "tests/e2e/ShowPictures.hpp"
 #include "tests/e2e/ShowProcess.hpp"
 #include "tests/support/Files.hpp"
 
@@ -38,16 +37,7 @@ TEST_F(DisplayFixture, ShowOpensItsWindowDrawsMovingStarsAndClosesCleanly) {
     ASSERT_EQ(second.size(), first.size());
     EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-show.png", ShowClientSize, first));
 
-    std::set<int> greys;
-    int lit = 0;
-    for (std::size_t p = 0; p < first.size(); p += 4) {
-        const int r = first[p], g = first[p + 1], b = first[p + 2];
-        if (r == 0 && g == 0 && b == 0) continue;
-        ++lit;
-        if (r == g && g == b) greys.insert(r);
-    }
-    EXPECT_GE(lit, 300);
-    EXPECT_GE(greys.size(), 3u);
+    ExpectStars(first);
     EXPECT_NE(first, second) << "the stars did not move";
 
     EXPECT_FALSE(show.Poll()) << "the show ended by itself";

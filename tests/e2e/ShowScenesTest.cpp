@@ -6,6 +6,7 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "show/ShowGeometry.hpp"
+#include "tests/e2e/ShowPictures.hpp"
 #include "tests/e2e/ShowProcess.hpp"
 #include "tests/support/Archive.hpp"
 #include "tests/support/Files.hpp"
@@ -17,26 +18,8 @@ using namespace e2e;
 constexpr int kWidth = ShowClientSize.width;
 constexpr int kHeight = ShowClientSize.height;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb PixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
-    const std::size_t p = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
-    return Rgb{rgba[p], rgba[p + 1], rgba[p + 2]};
-}
-
-bool FireColoured(Rgb c) { return c.r > 150 && c.g > 50 && c.r > c.g && c.b < c.r * 3 / 4; }
 bool Purple(Rgb c) { return c.b > 70 && c.r > c.g + 25 && c.b > c.g + 40; }
 bool Gold(Rgb c) { return c.r > 150 && c.g > 100 && c.b < c.g; }
-
-int Count(const std::vector<std::uint8_t>& rgba, int x0, int y0, int x1, int y1, bool (*test)(Rgb)) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) n += test(PixelAt(rgba, x, y)) ? 1 : 0;
-    }
-    return n;
-}
 
 using ShowScenes = DisplayTest;
 
@@ -56,20 +39,7 @@ TEST_F(ShowScenes, LogoBurnsFirstThenTheModelSpinsAmongFireworksWhileTheGreeting
     EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-show-2s.png", IntSize{kWidth, kHeight}, early));
     EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-show-12s.png", IntSize{kWidth, kHeight}, late));
 
-    // The logo's emitters span x 22..697, y 270..379 of the frame, stretched to the window.
-    // Fire-coloured pixels must reach from near its left end to near its right end.
-    int leftmost = kWidth, rightmost = -1, fire = 0;
-    for (int y = 250; y < 400; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            if (!FireColoured(PixelAt(early, x, y))) continue;
-            ++fire;
-            leftmost = std::min(leftmost, x);
-            rightmost = std::max(rightmost, x);
-        }
-    }
-    EXPECT_GT(fire, 5000);
-    EXPECT_LT(leftmost, 60);
-    EXPECT_GT(rightmost, 760);
+    ExpectBurningLogo(early);
 
     // The greeting along the bottom (its line is at y 555 of the frame) in both.
     EXPECT_GT(Count(early, 0, 540, kWidth, 605, Purple), 500);
