@@ -54,22 +54,29 @@ struct ProgramRun {
     std::string output;  // its standard output
     std::string errors;  // its standard error
     std::string error;   // why it could not be started, or what ended it
+    bool late = false;   // it was killed at the end of its time limit
 };
 
 // Runs `program` to its end with an empty input. Its output and error go
 // through files in `logFolder` (removed again); `setup` gives its working
-// folder and environment (its logs and input are set here).
+// folder and environment (its logs and input are set here). With a `limit`, a
+// program still running then is killed, and its run says so.
 inline ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                             const std::filesystem::path& logFolder, platform::ChildSetup setup = {}) {
+                             const std::filesystem::path& logFolder, platform::ChildSetup setup = {},
+                             std::optional<std::chrono::milliseconds> limit = std::nullopt) {
     setup.log = logFolder / "program-output.txt";
     setup.errorLog = logFolder / "program-errors.txt";
     setup.feedInput = false;
     ProgramRun run;
     platform::ChildProcess child;
     if (child.Start(program, arguments, setup)) {
-        run.exitCode = child.Finish();
+        const std::optional<int> ended = limit ? child.WaitFor(*limit) : child.Finish();
+        run.late = !ended;
+        if (run.late) child.Kill();
+        run.exitCode = run.late ? child.Finish() : *ended;
     }
-    run.error = child.Error();
+    run.error = run.late ? program.filename().string() + " did not end within " + std::to_string(limit->count()) + " ms"
+                         : child.Error();
     run.output = ReadFile(setup.log);
     run.errors = ReadFile(setup.errorLog);
     std::error_code ignored;
