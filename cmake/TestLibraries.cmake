@@ -2,7 +2,8 @@
 # code under test uses: the tests of platform/ look at what it made with its
 # libraries (QV_PLATFORM_LIBRARIES, set by platform/); the show's tests ask SDL
 # why no window could be made; the song's test opens the module with libopenmpt;
-# the whole-program tests find windows through Xlib.
+# the whole-program tests find windows through Xlib, and the end-to-end tests
+# read sway's window tree, which is JSON.
 # Used by the native tests (tests/) and the web build's (cmake/WebTests.cmake).
 include_guard(GLOBAL)
 function(qv_test_libraries folder out)
@@ -14,7 +15,9 @@ function(qv_test_libraries folder out)
     set(libraries PkgConfig::SDL2)
   elseif(top STREQUAL "media")
     set(libraries PkgConfig::OPENMPT)
-  elseif(top STREQUAL "e2e" OR top STREQUAL "windows")
+  elseif(top STREQUAL "e2e")
+    set(libraries X11::X11 nlohmann_json::nlohmann_json)
+  elseif(top STREQUAL "windows")
     set(libraries X11::X11)
   endif()
   set(${out} ${libraries} PARENT_SCOPE)
