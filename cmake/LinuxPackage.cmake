@@ -71,10 +71,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Library dependencies as dpkg-shlibdeps finds them in the programs. OpenGL
 # and EGL are opened by libepoxy at run time, where dpkg-shlibdeps cannot see
-# them; ffmpeg makes the recorder's videos.
+# them; ffmpeg makes the recorder's videos. Run natively on Wayland
+# (SDL_VIDEODRIVER=wayland), SDL draws the window's title bar itself through
+# libdecor where the compositor leaves that to its clients (GNOME does); without
+# a libdecor plugin the window has neither title bar nor close button there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
