@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "record/RecordSession.hpp"
@@ -45,7 +46,8 @@ void BM_ReadBack(benchmark::State& state) {
         const auto pixels = scaled ? session.ScaledFrame(ShowClientSize) : session.BackBuffer();
         benchmark::DoNotOptimize(pixels.data());
     }
-    state.SetLabel(scaled ? "scaled to 810x610" : "713x609 back buffer");
+    const auto text = [](IntSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); };
+    state.SetLabel(scaled ? "scaled to " + text(ShowClientSize) : text(ShowBackBufferSize) + " back buffer");
 }
 BENCHMARK(BM_ReadBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -161,10 +161,11 @@ public:
         if (options.emitters == EmitterSource::Bitmap) bitmap_ = platform::Bitmap::FromBmp(ReadFile(options.bitmap));
         if (options.stars) {
             // As the show sets up its star field.
-            stars_ = std::make_unique<TStarField>(canvas_, 400, ShowBackBufferSize.width, ShowBackBufferSize.height);
-            stars_->Layer1Alpha = 128;
-            stars_->Layer2Alpha = 192;
-            stars_->Layer3Alpha = 255;
+            stars_ = std::make_unique<TStarField>(canvas_, ShowStarCount, ShowBackBufferSize.width,
+                                                  ShowBackBufferSize.height);
+            stars_->Layer1Alpha = ShowStarLayer1Alpha;
+            stars_->Layer2Alpha = ShowStarLayer2Alpha;
+            stars_->Layer3Alpha = ShowStarLayer3Alpha;
         }
         place_ = Point2{static_cast<float>(ShowBackBufferSize.width / 2),
                         static_cast<float>(ShowBackBufferSize.height / 2)};
