@@ -30,10 +30,7 @@ const platform::Image& Sheet() {
 platform::Device* SharedDevice() {
     static platform::Device* device = [] {
         auto* d = new platform::Device;
-        d->SetSize(kWidth, kHeight);
-        d->SetVerticalSync(false);
-        d->SubscribeCreate([](bool& success) { success = true; }, 0);
-        return d->Initialize() ? d : nullptr;
+        return platform::StartDevice(*d, ShowBackBufferSize) ? d : nullptr;
     }();
     return device;
 }
