@@ -19,9 +19,8 @@ bool PlayTo(TRecordSession& session, std::int64_t tick, benchmark::State& state)
     }
     std::vector<float> audio;
     while (session.Frame() < tick) {
-        session.Render(false);
         audio.clear();
-        session.Advance(audio);
+        session.PlayFrame(false, audio);
     }
     return true;
 }
@@ -62,10 +61,9 @@ void BM_RecordFirstSeconds(benchmark::State& state) {
         std::vector<float> audio;
         const std::int64_t frames = state.range(0) * RecordFrameRate;
         while (session.Frame() < frames) {
-            session.Render(true);
-            benchmark::DoNotOptimize(session.ScaledFrame(ShowClientSize).data());
             audio.clear();
-            session.Advance(audio);
+            session.PlayFrame(true, audio);
+            benchmark::DoNotOptimize(session.ScaledFrame(ShowClientSize).data());
         }
         state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames),
                                                                  benchmark::Counter::kIsRate);
