@@ -1,6 +1,7 @@
 // Drawing throughput of the canvas and the OpenGL device (offscreen, so it runs
 // without a display): quads and points recorded, submitted and finished on the
-// GPU into the show's 713 x 609 back buffer. Items are primitives.
+// GPU into a back buffer of the show's size. Items are primitives; the fewest
+// points are the star field's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,11 +10,12 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
 #include "platform/graphics/Image.hpp"
+#include "show/ShowGeometry.hpp"
 
 namespace {
 
-constexpr std::int32_t kWidth = 713;
-constexpr std::int32_t kHeight = 609;
+constexpr std::int32_t kWidth = ShowBackBufferSize.width;
+constexpr std::int32_t kHeight = ShowBackBufferSize.height;
 
 // A 64 x 64 sheet of sixteen 16 x 16 patterns, like the particle image.
 const platform::Image& Sheet() {
@@ -28,10 +30,7 @@ const platform::Image& Sheet() {
 platform::Device* SharedDevice() {
     static platform::Device* device = [] {
         auto* d = new platform::Device;
-        d->SetSize(kWidth, kHeight);
-        d->SetVerticalSync(false);
-        d->SubscribeCreate([](bool& success) { success = true; }, 0);
-        return d->Initialize() ? d : nullptr;
+        return platform::StartDevice(*d, ShowBackBufferSize) ? d : nullptr;
     }();
     return device;
 }
@@ -99,7 +98,7 @@ BENCHMARK(BM_Frame<RecordQuads>)
     ->UseRealTime();
 BENCHMARK(BM_Frame<RecordPoints>)
     ->Name("DrawPoint/Frame")
-    ->Arg(400)
+    ->Arg(ShowStarCount)
     ->Arg(5000)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "record/RecordSession.hpp"
@@ -18,9 +19,8 @@ bool PlayTo(TRecordSession& session, std::int64_t tick, benchmark::State& state)
     }
     std::vector<float> audio;
     while (session.Frame() < tick) {
-        session.Render(false);
         audio.clear();
-        session.Advance(audio);
+        session.PlayFrame(false, audio);
     }
     return true;
 }
@@ -45,7 +45,8 @@ void BM_ReadBack(benchmark::State& state) {
         const auto pixels = scaled ? session.ScaledFrame(ShowClientSize) : session.BackBuffer();
         benchmark::DoNotOptimize(pixels.data());
     }
-    state.SetLabel(scaled ? "scaled to 810x610" : "713x609 back buffer");
+    const auto text = [](IntSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); };
+    state.SetLabel(scaled ? "scaled to " + text(ShowClientSize) : text(ShowBackBufferSize) + " back buffer");
 }
 BENCHMARK(BM_ReadBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -60,10 +61,9 @@ void BM_RecordFirstSeconds(benchmark::State& state) {
         std::vector<float> audio;
         const std::int64_t frames = state.range(0) * RecordFrameRate;
         while (session.Frame() < frames) {
-            session.Render(true);
-            benchmark::DoNotOptimize(session.ScaledFrame(ShowClientSize).data());
             audio.clear();
-            session.Advance(audio);
+            session.PlayFrame(true, audio);
+            benchmark::DoNotOptimize(session.ScaledFrame(ShowClientSize).data());
         }
         state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames),
                                                                  benchmark::Counter::kIsRate);

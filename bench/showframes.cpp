@@ -10,6 +10,7 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
+#include "show/ShowGeometry.hpp"
 #include "show/Unit1.hpp"
 #include "starfield/Starfield.hpp"
 
@@ -43,28 +44,28 @@ BENCHMARK(BM_ShowLoopFrames)->UseRealTime()->MinTime(5.0)->Unit(benchmark::kMicr
 void BM_StarFieldRender(benchmark::State& state) {
     platform::Canvas canvas;
     ResetRandomInt();
-    TStarField field(canvas, 400, 713, 609);
-    field.Layer1Alpha = 128;
-    field.Layer2Alpha = 192;
-    field.Layer3Alpha = 255;
+    TStarField field(canvas, ShowStarCount, ShowBackBufferSize.width, ShowBackBufferSize.height);
+    field.Layer1Alpha = ShowStarLayer1Alpha;
+    field.Layer2Alpha = ShowStarLayer2Alpha;
+    field.Layer3Alpha = ShowStarLayer3Alpha;
     for (auto _ : state) {
         canvas.ClearBatch();
         field.Render();
         benchmark::DoNotOptimize(canvas.Batch().vertices.data());
     }
-    state.SetItemsProcessed(state.iterations() * 400);
+    state.SetItemsProcessed(state.iterations() * ShowStarCount);
 }
 BENCHMARK(BM_StarFieldRender);
 
 void BM_StarFieldMove(benchmark::State& state) {
     platform::Canvas canvas;
     ResetRandomInt();
-    TStarField field(canvas, 400, 713, 609);
+    TStarField field(canvas, ShowStarCount, ShowBackBufferSize.width, ShowBackBufferSize.height);
     for (auto _ : state) {
         field.Move(1);
         benchmark::DoNotOptimize(field.Star(0).X);
     }
-    state.SetItemsProcessed(state.iterations() * 400);
+    state.SetItemsProcessed(state.iterations() * ShowStarCount);
 }
 BENCHMARK(BM_StarFieldMove);
 

@@ -21,6 +21,7 @@
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Panel.hpp"
 #include "platform/window/Window.hpp"
+#include "show/ShowGeometry.hpp"
 #include "vector/VectorParticles.hpp"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPoints = 10000;
-constexpr double kStep = 0.02;
 
 // The 10 000 lattice points nearest the origin: a solid ball of radius about 13,
 // whole-number coordinates as in the show's model, no two points alike.
@@ -50,7 +50,7 @@ struct Scene {
     platform::Canvas canvas;
     platform::ImageList images;
     platform::MediaArchive archive;
-    platform::Panel panel{713, 609};
+    platform::Panel panel{ShowBackBufferSize.width, ShowBackBufferSize.height};
     std::unique_ptr<TVectorParticleEngine> engine;
 
     Scene() {
@@ -78,9 +78,9 @@ void BM_Turn(benchmark::State& state) {
         state.SkipWithError("model did not load");
         return;
     }
-    e.Turn(0, 0, 0, 35);
+    e.Turn(0, 0, 0, ShowModelDistance);
     for (auto _ : state) {
-        e.Turn(kStep, kStep, kStep, 35);
+        e.Turn(ShowModelTurnStep, ShowModelTurnStep, ShowModelTurnStep, ShowModelDistance);
         benchmark::DoNotOptimize(e.DrawOrder.data());
         benchmark::ClobberMemory();
     }
@@ -100,9 +100,11 @@ struct SortInput {
 SortInput MakeSortInput(const std::vector<TVectorPoint>& points) {
     SortInput in;
     if (points.empty()) return in;
-    const double a = 150 * kStep;
-    const TProjectionView v0 = MakeProjectionView(a, a, a, 35, 713, 609);
-    const TProjectionView v1 = MakeProjectionView(a + kStep, a + kStep, a + kStep, 35, 713, 609);
+    const double a = 150 * ShowModelTurnStep;
+    const double b = a + ShowModelTurnStep;
+    const IntSize size = ShowBackBufferSize;
+    const TProjectionView v0 = MakeProjectionView(a, a, a, ShowModelDistance, size.width, size.height);
+    const TProjectionView v1 = MakeProjectionView(b, b, b, ShowModelDistance, size.width, size.height);
     std::vector<TVectorPoint> before;
     for (const TVectorPoint& p : points) {
         before.push_back(ProjectPoint(p, v0));

@@ -6,22 +6,11 @@
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
 #include "platform/window/Application.hpp"
-#include "platform/window/FixedClock.hpp"
 #include "platform/window/Window.hpp"
 #include "show/Unit1.hpp"
 
-static_assert(SamplesPerFrame * RecordFrameRate == RecordSampleRate, "a frame must be a whole number of samples");
-static_assert(SamplesPerMeterTick * 1000 == RecordSampleRate * MeterIntervalMs,
-              "a meter period must be a whole number of samples");
 static_assert(platform::AudioEngine::kSampleRate == RecordSampleRate, "the engine mixes at the recorded rate");
-
-std::vector<TAudioStep> FrameAudioSteps(std::int64_t frame) {
-    std::vector<TAudioStep> steps;
-    for (const platform::AudioStep& step : platform::FrameAudioSteps(frame, SamplesPerFrame, SamplesPerMeterTick)) {
-        steps.push_back(TAudioStep{step.Samples, step.EndsPeriod});
-    }
-    return steps;
-}
+static_assert(platform::kFixedFrameRate == RecordFrameRate, "a recording has the fixed clock's frames");
 
 TRecordSession::TRecordSession() = default;
 
@@ -38,7 +27,7 @@ bool TRecordSession::TryStart(platform::Window* window) {
     ResetRandomInt();
     ResetRandomFloat();
     messages_.clear();
-    frame_ = 0;
+    clock_ = platform::FixedClock{TimerPeriodMs};
     application_ = std::make_unique<platform::Application>();
     const TFormOptions options{window, platform::AudioEngine::Output::None};
     form_ = std::make_unique<TForm1>(*application_, options,
@@ -110,15 +99,20 @@ std::vector<std::uint8_t> TRecordSession::ScaledFrame(IntSize size) const {
     return Opaque(form_->Device()->ReadBackBufferScaled(size));
 }
 
-void TRecordSession::Advance(std::vector<float>& audio) {
+void TRecordSession::PlayFrame(bool show, std::vector<float>& audio) {
     TForm1& form = *form_;
-    form.ProcessEvent();
     platform::AudioEngine* engine = form.Music.AudioSystem.get();
-    for (const TAudioStep& step : FrameAudioSteps(frame_)) {
+    platform::FixedClock::Frame events;
+    events.DrawAndTick = [this, show, &form] {
+        Render(show);
+        form.ProcessEvent();
+    };
+    events.Mix = [engine, &audio](std::size_t samples) {
         const std::size_t first = audio.size();
-        audio.resize(first + static_cast<std::size_t>(step.Samples) * 2, 0.0f);
-        if (engine != nullptr) engine->RenderOffline(audio.data() + first, static_cast<std::size_t>(step.Samples));
-        if (step.FireMeter) form.peaktimerTimer();
-    }
-    ++frame_;
+        audio.resize(first + samples * 2, 0.0f);
+        if (engine != nullptr) engine->RenderOffline(audio.data() + first, samples);
+    };
+    // The form's peak meter is one of the application's window timers.
+    events.PollTimers = [this](std::uint64_t nowMs) { application_->DispatchTimers(nowMs); };
+    clock_.Play(events);
 }

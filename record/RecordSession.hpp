@@ -1,8 +1,8 @@
 #pragma once
-// The show played on a fixed clock, without a sound device and, where OpenGL
-// works offscreen, without a window. The form is the show's own TForm1, with
-// its start-up, scene, timeline and frame composition; the session only
-// decides when each of its events runs:
+// The show played on the fixed clock (platform/window/FixedClock.hpp), without
+// a sound device and, where OpenGL works offscreen, without a window. The form
+// is the show's own TForm1, with its start-up, scene, timeline and frame
+// composition; the clock decides when each of its events runs:
 //
 //   frame k (k = 0, 1, ...): the frame is drawn (RenderEvent through the
 //   device) showing the state after k ticks; then exactly one ProcessEvent
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/Types.hpp"
+#include "platform/window/FixedClock.hpp"
 #include "show/ShowGeometry.hpp"
 
 namespace platform {
@@ -30,18 +31,6 @@ class TForm1;
 // A recording has one frame per tick.
 inline constexpr int RecordFrameRate = ShowTicksPerSecond;
 inline constexpr int RecordSampleRate = 48000;
-inline constexpr int SamplesPerFrame = RecordSampleRate / RecordFrameRate;             // 800
-inline constexpr int SamplesPerMeterTick = RecordSampleRate * MeterIntervalMs / 1000;  // 768
-
-// One stretch of a frame's music, and whether the meter fires at its end.
-struct TAudioStep {
-    std::int32_t Samples = 0;
-    bool FireMeter = false;
-};
-// The stretches of frame `frame`'s 800 samples, split at each multiple of 768
-// samples (16 ms) counted from the start of the music; a multiple that falls on
-// the frame's end fires at the end of this frame. At most three stretches.
-std::vector<TAudioStep> FrameAudioSteps(std::int64_t frame);
 
 class TRecordSession {
 public:
@@ -58,21 +47,23 @@ public:
     // "offscreen" or "hidden window", and the GL renderer.
     const std::string& Surface() const { return surface_; }
 
-    // Frames drawn so far, which is also the ticks run so far.
-    std::int64_t Frame() const { return frame_; }
+    // Frames played so far, which is also the ticks run so far.
+    std::int64_t Frame() const { return clock_.Frames(); }
 
-    // Draws the current frame. With `show` false the frame's content is built
-    // (the vector engine spawns and advances its particles while drawing) but
-    // not sent to the GPU, for frames nobody looks at.
+    // Plays the current frame on the fixed clock: draws it (as Render), runs one
+    // tick, then mixes the frame's music with its meter readings and appends
+    // its 800 stereo samples to `audio` (interleaved floats). The back buffer
+    // keeps the frame drawn.
+    void PlayFrame(bool show, std::vector<float>& audio);
+    // Draws the current frame without playing it. With `show` false the frame's
+    // content is built (the vector engine spawns and advances its particles
+    // while drawing) but not sent to the GPU, for frames nobody looks at.
     void Render(bool show = true);
-    // The last frame drawn: the 713 × 609 back buffer, or scaled to `size` as
-    // the window shows it; RGBA rows top to bottom, alpha 255 (the window shows
-    // no transparency).
+    // The last frame drawn: the back buffer (ShowBackBufferSize), or scaled to
+    // `size` as the window shows it; RGBA rows top to bottom, alpha 255 (the
+    // window shows no transparency).
     std::vector<std::uint8_t> BackBuffer() const;
     std::vector<std::uint8_t> ScaledFrame(IntSize size) const;
-    // One tick, then this frame's music with its meter readings; the frame's
-    // 800 stereo samples are appended to `audio` (interleaved floats).
-    void Advance(std::vector<float>& audio);
 
     TForm1& Form() { return *form_; }
 
@@ -86,5 +77,9 @@ private:
     std::vector<std::string> messages_;
     std::string error_;
     std::string surface_;
-    std::int64_t frame_ = 0;
+    // The meter is the show's one window timer: the clock polls the timers at
+    // its period, which fires it where every millisecond would and mixes the
+    // music in the stretches between its instants, as recordings always have.
+    static constexpr std::int32_t TimerPeriodMs = MeterIntervalMs;
+    platform::FixedClock clock_{TimerPeriodMs};
 };

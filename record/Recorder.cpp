@@ -466,14 +466,15 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<float> audio;
-    audio.reserve(static_cast<std::size_t>(SamplesPerFrame) * 2);
+    audio.reserve(static_cast<std::size_t>(platform::FixedClock::kSamplesPerFrame) * 2);
     for (std::int64_t frame = 0; frame < total; ++frame) {
         if (stop != nullptr && stop->load()) {
             result.Interrupted = true;
             return fail("interrupted");
         }
         const bool written = frame >= options.Start;
-        session.Render(written);
+        audio.clear();
+        session.PlayFrame(written, audio);
         if (written) {
             std::vector<std::uint8_t> rgba = session.ScaledFrame(ShowClientSize);
             if (rgba.size() != static_cast<std::size_t>(ShowClientSize.width) * ShowClientSize.height * 4) {
@@ -485,8 +486,6 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
             }
             if (frame == options.Start) platform::TraceStartup("first frame written");
         }
-        audio.clear();
-        session.Advance(audio);
         if (written && !sink->AddAudio(audio.data(), audio.size() / 2, error)) return fail(error);
         if (progress) progress(frame + 1, total);
     }

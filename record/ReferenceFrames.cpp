@@ -26,9 +26,8 @@ bool RenderReferenceFrames(const std::vector<std::int64_t>& ticks, std::vector<s
     std::vector<float> audio;
     for (const std::int64_t tick : ticks) {
         while (session.Frame() < tick) {
-            session.Render(false);
             audio.clear();
-            session.Advance(audio);
+            session.PlayFrame(false, audio);
         }
         session.Render(true);
         frames.push_back(session.BackBuffer());

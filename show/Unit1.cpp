@@ -190,10 +190,10 @@ void TForm1::SetUpPhases() {
 }
 
 void TForm1::CreateStarField() {
-    starField_ = std::make_unique<TStarField>(*canvas_, 400, device_->Width(), device_->Height());
-    starField_->Layer1Alpha = 128;
-    starField_->Layer2Alpha = 192;
-    starField_->Layer3Alpha = 255;
+    starField_ = std::make_unique<TStarField>(*canvas_, ShowStarCount, device_->Width(), device_->Height());
+    starField_->Layer1Alpha = ShowStarLayer1Alpha;
+    starField_->Layer2Alpha = ShowStarLayer2Alpha;
+    starField_->Layer3Alpha = ShowStarLayer3Alpha;
 }
 
 void TForm1::SetUpModelAndPictureState() {
@@ -292,7 +292,7 @@ void TForm1::ProcessEvent() {
                     }
                 }
             }
-            VectorEngine->Turn(0.02, 0.02, 0.02, 35.0);
+            VectorEngine->Turn(ShowModelTurnStep, ShowModelTurnStep, ShowModelTurnStep, ShowModelDistance);
             if (VectorAlpha < 255) {
                 VectorAlpha += 1;
                 VectorEngine->SetAlpha(VectorAlpha);
@@ -401,9 +401,9 @@ void TForm1::ShowLogo() {
     } catch (const std::exception& error) {
         ReportOnStandardError(std::string("model gx.v3d is unreadable: ") + error.what());
     }
-    VectorEngine->Turn(0.0, 0.0, 0.0, 35.0);
-    VectorEngine->OffsetX = -50;
-    VectorEngine->OffsetY = 25;
+    VectorEngine->Turn(0.0, 0.0, 0.0, ShowModelDistance);
+    VectorEngine->OffsetX = ShowModelOffsetX;
+    VectorEngine->OffsetY = ShowModelOffsetY;
     VectorEngine->SetAlpha(VectorAlpha);
     platform::TraceStartup("vector engine and model");
     // The picture starts off the left edge and travels until its centre is beyond the right one.

@@ -484,4 +484,11 @@ std::string Device::RendererName() const {
     return name != nullptr ? name : "";
 }
 
+bool StartDevice(Device& device, IntSize size) {
+    device.SetSize(size.width, size.height);
+    device.SetVerticalSync(false);
+    device.SubscribeCreate([](bool& success) { success = true; }, 0);
+    return device.Initialize();
+}
+
 }  // namespace platform

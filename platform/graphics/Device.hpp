@@ -84,4 +84,11 @@ private:
     std::string error_;
 };
 
+// Brings `device` up at `size`, without vertical sync, answering its creation
+// event with success: the device as tools, benchmarks and tests use it, which
+// have no creation handler of their own. It draws on the window set with
+// SetWindow, else offscreen. False, with device.Error() telling why, when it
+// cannot start.
+[[nodiscard]] bool StartDevice(Device& device, IntSize size);
+
 }  // namespace platform

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/audio/AudioEngine.hpp"
-#include "platform/window/FixedClock.hpp"
-
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
@@ -19,11 +16,6 @@ namespace {
 // How long a pass waits for an event while no frames are being drawn.
 constexpr int kIdleWaitMs = 5;
 #endif
-constexpr std::int32_t kSamplesPerFixedFrame = AudioEngine::kSampleRate / kFixedFrameRate;
-constexpr std::int32_t kSamplesPerMs = AudioEngine::kSampleRate / 1000;
-static_assert(kSamplesPerFixedFrame * kFixedFrameRate == AudioEngine::kSampleRate,
-              "a fixed frame must be a whole number of samples");
-static_assert(kSamplesPerMs * 1000 == AudioEngine::kSampleRate, "a millisecond must be a whole number of samples");
 
 #ifdef __EMSCRIPTEN__
 // Between two animation frames the timers are polled this often, as the
@@ -80,7 +72,7 @@ void Application::RemoveTimer(WindowTimer& timer) {
 
 void Application::UseFixedClock(std::int64_t stopTick) {
     stopTick_ = std::max<std::int64_t>(stopTick, 0);
-    fixedFrame_ = 0;
+    fixedClock_ = FixedClock{};
     timer_.SetFixedStep(true);
     SetFixedClockRunning(true);
 }
@@ -119,17 +111,18 @@ bool Application::Step() {
 }
 
 void Application::FixedPass() {
-    if (fixedFrame_ > stopTick_) return;
-    // The timers start counting where the music starts.
-    if (fixedFrame_ == 0) DispatchTimers(0);
-    if (timer_.Enabled()) timer_.Idle();
-    const std::int64_t frame = fixedFrame_++;
-    std::int64_t position = frame * kSamplesPerFixedFrame;
-    for (const AudioStep& step : FrameAudioSteps(frame, kSamplesPerFixedFrame, kSamplesPerMs)) {
-        MixFixedClockAudio(static_cast<std::size_t>(step.Samples));
-        position += step.Samples;
-        if (step.EndsPeriod && !terminated_) DispatchTimers(static_cast<std::uint64_t>(position / kSamplesPerMs));
-    }
+    const std::int64_t frame = fixedClock_.Frames();
+    if (frame > stopTick_) return;
+    // The frame timer draws and runs the tick; the music's samples are not played.
+    FixedClock::Frame events;
+    events.DrawAndTick = [this] {
+        if (timer_.Enabled()) timer_.Idle();
+    };
+    events.Mix = [](std::size_t samples) { MixFixedClockAudio(samples); };
+    events.PollTimers = [this](std::uint64_t nowMs) {
+        if (!terminated_) DispatchTimers(nowMs);
+    };
+    fixedClock_.Play(events);
     if (frame == stopTick_) ReportFixedClockStopped();
 }
 

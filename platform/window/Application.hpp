@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/FixedClock.hpp"
 #include "platform/window/FrameTimer.hpp"
 #include "platform/window/WindowTimer.hpp"
 
@@ -62,7 +63,7 @@ public:
     void UseFixedClock(std::int64_t stopTick);
     bool OnFixedClock() const { return stopTick_ >= 0; }
     // Frames drawn on the fixed clock so far.
-    std::int64_t FixedFrame() const { return fixedFrame_; }
+    std::int64_t FixedFrame() const { return fixedClock_.Frames(); }
 
 private:
     void Handle(const SDL_Event& event);
@@ -78,7 +79,7 @@ private:
     std::vector<WindowTimer*> timers_;
     std::function<void()> onResize_;
     std::int64_t stopTick_ = -1;
-    std::int64_t fixedFrame_ = 0;
+    FixedClock fixedClock_;
 };
 
 }  // namespace platform

@@ -34,6 +34,25 @@ std::vector<AudioStep> FrameAudioSteps(std::int64_t frame, std::int32_t samplesP
     return steps;
 }
 
+static_assert(FixedClock::kSamplesPerFrame * kFixedFrameRate == AudioEngine::kSampleRate,
+              "a fixed frame must be a whole number of samples");
+static_assert(FixedClock::kSamplesPerMs * 1000 == AudioEngine::kSampleRate,
+              "a millisecond must be a whole number of samples");
+
+FixedClock::FixedClock(std::int32_t timerPeriodMs) : samplesPerPeriod_(std::max(timerPeriodMs, 1) * kSamplesPerMs) {}
+
+void FixedClock::Play(const Frame& frame) {
+    if (frames_ == 0) frame.PollTimers(0);
+    frame.DrawAndTick();
+    const std::int64_t played = frames_++;
+    std::int64_t position = played * kSamplesPerFrame;
+    for (const AudioStep& step : FrameAudioSteps(played, kSamplesPerFrame, samplesPerPeriod_)) {
+        frame.Mix(static_cast<std::size_t>(step.Samples));
+        position += step.Samples;
+        if (step.EndsPeriod) frame.PollTimers(static_cast<std::uint64_t>(position / kSamplesPerMs));
+    }
+}
+
 std::optional<std::int64_t> ParseStopTick(std::string_view text) {
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;

@@ -1,11 +1,10 @@
-// The recorder's command line and its clock.
+// The recorder's command line.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "record/RecordOptions.hpp"
-#include "record/RecordSession.hpp"
 #include "tests/support/CaseNames.hpp"
 
 namespace {
@@ -121,39 +120,6 @@ TEST(RecordUsage, NamesEveryOption) {
          {"--seconds", "--output", "--frames", "--start", "--version", "--trace-startup", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
-}
-
-// The meter fires once per 768 samples of music, each time after exactly the
-// samples up to its instant; frames are 800 samples each.
-TEST(FrameAudioSteps, SplitFramesAtEveryMeterInstant) {
-    std::int64_t position = 0;
-    std::vector<std::int64_t> firings;
-    for (std::int64_t frame = 0; frame < 48; ++frame) {
-        std::int32_t samples = 0;
-        for (const TAudioStep& step : FrameAudioSteps(frame)) {
-            ASSERT_GT(step.Samples, 0);
-            samples += step.Samples;
-            position += step.Samples;
-            if (step.FireMeter) firings.push_back(position);
-        }
-        EXPECT_EQ(samples, 800) << "frame " << frame;
-    }
-    // 48 frames are 0.8 s: 50 readings at 16 ms, 32 ms, ..., 800 ms.
-    ASSERT_EQ(firings.size(), 50u);
-    for (std::size_t i = 0; i < firings.size(); ++i) EXPECT_EQ(firings[i], static_cast<std::int64_t>(i + 1) * 768);
-}
-
-TEST(FrameAudioSteps, InstantOnAFrameEndFiresInThatFrame) {
-    // 19200 samples (0.4 s) end frame 23 and are the 25th meter instant.
-    const std::vector<TAudioStep> steps = FrameAudioSteps(23);
-    ASSERT_FALSE(steps.empty());
-    EXPECT_TRUE(steps.back().FireMeter);
-    const std::vector<TAudioStep> first = FrameAudioSteps(0);
-    ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(first[0].Samples, 768);
-    EXPECT_TRUE(first[0].FireMeter);
-    EXPECT_EQ(first[1].Samples, 32);
-    EXPECT_FALSE(first[1].FireMeter);
 }
 
 }  // namespace

@@ -40,10 +40,7 @@ TEST(FixedClockShow, StopsOnTheRecordersFrameOfItsTick) {
         TRecordSession session;
         ASSERT_TRUE(session.Start()) << session.Error();
         std::vector<float> audio;
-        while (session.Frame() < kTick) {
-            session.Render(false);
-            session.Advance(audio);
-        }
+        while (session.Frame() < kTick) session.PlayFrame(false, audio);
         session.Render(true);
         const TForm1& form = session.Form();
         recorded = {form.TickCount, form.MainPhase, form.BounceAlpha, session.BackBuffer()};

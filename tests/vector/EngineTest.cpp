@@ -21,6 +21,7 @@
 #include "platform/graphics/ImageList.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Panel.hpp"
+#include "show/ShowGeometry.hpp"
 #include "tests/support/Archive.hpp"
 #include "tests/support/Files.hpp"
 #include "vector/VectorParticles.hpp"
@@ -472,7 +473,7 @@ TEST_F(VectorEngineTest, ShowModelIsCentredAndFitsThePool) {
         records_[name] = testsupport::ReadFile(testsupport::MediaRecordPath(name));
         ASSERT_FALSE(records_[name].empty()) << name;
     }
-    panel_.SetSize(713, 609);
+    panel_.SetSize(ShowBackBufferSize.width, ShowBackBufferSize.height);
     WriteArchive();
     TVectorParticleEngine& e = Engine("vectorparticles.xml");
     ASSERT_TRUE(e.LoadModel("gx.v3d", archive_));
@@ -485,7 +486,7 @@ TEST_F(VectorEngineTest, ShowModelIsCentredAndFitsThePool) {
             lo[a] = std::min(lo[a], c[a]);
             hi[a] = std::max(hi[a], c[a]);
         }
-        EXPECT_LT(std::sqrt(p.X * p.X + p.Y * p.Y + p.Z * p.Z), 35.0 / 2) << i;
+        EXPECT_LT(std::sqrt(p.X * p.X + p.Y * p.Y + p.Z * p.Z), ShowModelDistance / 2) << i;
     }
     EXPECT_EQ(lo[0], -hi[0]);
     EXPECT_EQ(lo[1], -hi[1]);
@@ -494,16 +495,16 @@ TEST_F(VectorEngineTest, ShowModelIsCentredAndFitsThePool) {
     EXPECT_LE(hi[0] - lo[0], 20);
     EXPECT_GE(hi[2] - lo[2], 1);
 
-    // The show: one projection at distance 35, then a turn per tick and frames in
+    // The show: one projection at its distance, then a turn per tick and frames in
     // between. Every frame must find room for a particle at every point.
-    e.Turn(0, 0, 0, 35);
+    e.Turn(0, 0, 0, ShowModelDistance);
     std::int32_t peak = 0;
     for (int frame = 0; frame < 300; ++frame) {
         const std::int32_t before = e.ParticleSystem->Count();
         peak = std::max(peak, before + e.PointCount);
         e.Render();
         ASSERT_GE(e.ParticleSystem->Count(), e.PointCount);
-        e.Turn(0.02, 0.02, 0.02, 35);
+        e.Turn(ShowModelTurnStep, ShowModelTurnStep, ShowModelTurnStep, ShowModelDistance);
         canvas_.ClearBatch();
     }
     EXPECT_LT(peak, 5000);

@@ -20,6 +20,7 @@
 #include "audio/PeakMeter.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/window/Panel.hpp"
+#include "show/ShowGeometry.hpp"
 
 namespace {
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
         });
     }
 
-    platform::Panel panel(810, 610);
+    platform::Panel panel(ShowClientSize.width, ShowClientSize.height);
     TPeakMeter meter(panel);
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
     const std::uint64_t start = SDL_GetPerformanceCounter();

@@ -161,10 +161,11 @@ public:
         if (options.emitters == EmitterSource::Bitmap) bitmap_ = platform::Bitmap::FromBmp(ReadFile(options.bitmap));
         if (options.stars) {
             // As the show sets up its star field.
-            stars_ = std::make_unique<TStarField>(canvas_, 400, ShowBackBufferSize.width, ShowBackBufferSize.height);
-            stars_->Layer1Alpha = 128;
-            stars_->Layer2Alpha = 192;
-            stars_->Layer3Alpha = 255;
+            stars_ = std::make_unique<TStarField>(canvas_, ShowStarCount, ShowBackBufferSize.width,
+                                                  ShowBackBufferSize.height);
+            stars_->Layer1Alpha = ShowStarLayer1Alpha;
+            stars_->Layer2Alpha = ShowStarLayer2Alpha;
+            stars_->Layer3Alpha = ShowStarLayer3Alpha;
         }
         place_ = Point2{static_cast<float>(ShowBackBufferSize.width / 2),
                         static_cast<float>(ShowBackBufferSize.height / 2)};
@@ -294,7 +295,7 @@ public:
 
     bool Start() {
         device_.SetWindow(&window_);
-        if (!StartDevice(device_, images_, archive_)) return false;
+        if (!StartDrawing(device_, images_, archive_)) return false;
         scene_.Load();
         SDL_AddEventWatch(&Viewer::OnEvent, this);
         platform::FrameTimer& timer = application_.Timer();
@@ -304,11 +305,8 @@ public:
         return true;
     }
 
-    static bool StartDevice(platform::Device& device, platform::ImageList& images, platform::MediaArchive& archive) {
-        device.SetSize(ShowBackBufferSize.width, ShowBackBufferSize.height);
-        device.SetVerticalSync(false);
-        device.SubscribeCreate([](bool& success) { success = true; }, 0);
-        if (!device.Initialize()) {
+    static bool StartDrawing(platform::Device& device, platform::ImageList& images, platform::MediaArchive& archive) {
+        if (!platform::StartDevice(device, ShowBackBufferSize)) {
             std::fprintf(stderr, "xpview: the graphics device did not start\n");
             return false;
         }
@@ -421,7 +419,7 @@ int RunHeadless(const Options& options) {
     platform::MediaArchive archive(options.archive);
     if (options.screenshot.empty()) {
         device.SetSize(ShowBackBufferSize.width, ShowBackBufferSize.height);
-    } else if (!Viewer::StartDevice(device, images, archive)) {
+    } else if (!Viewer::StartDrawing(device, images, archive)) {
         return 1;
     }
     Scene scene(options, device, canvas, images, archive);

@@ -29,9 +29,7 @@ struct Rgb {
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        device_.SetSize(kWidth, kHeight);
-        device_.SubscribeCreate([](bool& success) { success = true; }, 0);
-        ASSERT_TRUE(device_.Initialize()) << "no offscreen OpenGL 3.3 context";
+        ASSERT_TRUE(platform::StartDevice(device_, IntSize{kWidth, kHeight})) << "no offscreen OpenGL 3.3 context";
     }
 
     // One frame cleared to `background`, with whatever `draw` puts on the canvas.
@@ -195,9 +193,7 @@ TEST_F(DeviceFixture, ImageWithMissingPixelsDrawsUntextured) {
 TEST_F(DeviceFixture, SecondDeviceComingAndGoingLeavesTheFirstWorking) {
     {
         Device other;
-        other.SetSize(4, 4);
-        other.SubscribeCreate([](bool& success) { success = true; }, 0);
-        ASSERT_TRUE(other.Initialize());
+        ASSERT_TRUE(platform::StartDevice(other, IntSize{4, 4}));
         Canvas canvas;
         other.Render(
             0xFF0000FF, [] {}, canvas);
@@ -266,8 +262,7 @@ TEST(DeviceCreation, WithoutASubscriberReportingSuccessTheDeviceIsNotReady) {
 
 TEST(DeviceCreation, FinalizeEndsReadiness) {
     Device device;
-    device.SubscribeCreate([](bool& success) { success = true; }, 0);
-    ASSERT_TRUE(device.Initialize());
+    ASSERT_TRUE(platform::StartDevice(device, IntSize{1, 1}));
     device.Finalize();
     EXPECT_FALSE(device.Ready());
     EXPECT_TRUE(device.ReadBackBuffer().empty());
@@ -313,9 +308,7 @@ TEST_F(DeviceFixture, ShaderThatDoesNotBuildNamesItsStageAndGivesTheDriversLog) 
 TEST(ScaledReadBack, ScalesOnTheGpuKeepingOrientation) {
     platform::Device device;
     platform::Canvas canvas;
-    device.SetSize(713, 609);
-    device.SubscribeCreate([](bool& success) { success = true; }, 0);
-    ASSERT_TRUE(device.Initialize()) << "no offscreen OpenGL 3.3 context";
+    ASSERT_TRUE(platform::StartDevice(device, IntSize{713, 609})) << "no offscreen OpenGL 3.3 context";
     auto rect = [](float left, float top, float width, float height) {
         return Quad{{Point2{left, top}, Point2{left + width, top}, Point2{left + width, top + height},
                      Point2{left, top + height}}};

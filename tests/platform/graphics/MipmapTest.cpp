@@ -63,9 +63,7 @@ TEST(Mipmap, PixelsThatDoNotMatchTheSizeGiveNothing) {
 // are the same bytes.
 TEST(Mipmap, SameLevelsAsTheSoftwareDriverForTheShowsImageSizes) {
     platform::Device device;
-    device.SetSize(4, 4);
-    device.SubscribeCreate([](bool& success) { success = true; }, 0);
-    ASSERT_TRUE(device.Initialize()) << device.Error();
+    ASSERT_TRUE(platform::StartDevice(device, IntSize{4, 4})) << device.Error();
     if (device.RendererName().rfind("llvmpipe", 0) != 0) GTEST_SKIP() << "another driver filters in its own way";
     std::mt19937 random(7);
     for (const IntSize size :

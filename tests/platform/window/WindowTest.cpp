@@ -90,10 +90,7 @@ protected:
     // The show's device on this window, which is then shown.
     bool StartDeviceAndShow(platform::Device& device) {
         device.SetWindow(&window_);
-        device.SetSize(713, 609);
-        device.SetVerticalSync(false);
-        device.SubscribeCreate([](bool& success) { success = true; }, 0);
-        if (!device.Initialize()) return false;
+        if (!platform::StartDevice(device, IntSize{713, 609})) return false;
         window_.Show();
         return true;
     }
