@@ -2,7 +2,8 @@
 # code under test uses: the tests of platform/ look at what it made with its
 # libraries (QV_PLATFORM_LIBRARIES, set by platform/); the show's tests ask SDL
 # why no window could be made; the song's test opens the module with libopenmpt;
-# the whole-program tests find windows through Xlib.
+# the greeting's tests render faces (FreeType); the whole-program tests find
+# windows through Xlib.
 # Used by the native tests (tests/) and the web build's (cmake/WebTests.cmake).
 include_guard(GLOBAL)
 function(qv_test_libraries folder out)
@@ -14,6 +15,8 @@ function(qv_test_libraries folder out)
     set(libraries PkgConfig::SDL2)
   elseif(top STREQUAL "media")
     set(libraries PkgConfig::OPENMPT)
+  elseif(top STREQUAL "greeting")
+    set(libraries ${QV_TYPEFACE_LIBRARIES})
   elseif(top STREQUAL "e2e" OR top STREQUAL "windows")
     set(libraries X11::X11)
   endif()
