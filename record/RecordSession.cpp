@@ -23,7 +23,7 @@ std::vector<TAudioStep> FrameAudioSteps(std::int64_t frame) {
     return steps;
 }
 
-TRecordSession::TRecordSession() = default;
+TRecordSession::TRecordSession(std::filesystem::path mediaArchive) : mediaArchive_(std::move(mediaArchive)) {}
 
 TRecordSession::~TRecordSession() { Stop(); }
 
@@ -40,7 +40,7 @@ bool TRecordSession::TryStart(platform::Window* window) {
     messages_.clear();
     frame_ = 0;
     application_ = std::make_unique<platform::Application>();
-    const TFormOptions options{window, platform::AudioEngine::Output::None};
+    const TFormOptions options{window, platform::AudioEngine::Output::None, nullptr, mediaArchive_};
     form_ = std::make_unique<TForm1>(*application_, options,
                                      [this](const std::string& text) { messages_.push_back(text); });
     form_->FormCreate();
