@@ -6,6 +6,7 @@
 
 #include "platform/graphics/PngCodec.hpp"
 #include "show/ShowGeometry.hpp"
+#include "tests/e2e/FrameColours.hpp"
 #include "tests/e2e/ShowProcess.hpp"
 #include "tests/support/Files.hpp"
 
@@ -15,18 +16,6 @@ using namespace e2e;
 
 constexpr int kWidth = ShowClientSize.width;
 constexpr int kHeight = ShowClientSize.height;
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb PixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
-    const std::size_t p = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
-    return Rgb{rgba[p], rgba[p + 1], rgba[p + 2]};
-}
-
-bool FireColoured(Rgb c) { return c.r > 150 && c.g > 50 && c.r > c.g && c.b < c.r * 3 / 4; }
-bool Purple(Rgb c) { return c.b > 70 && c.r > c.g + 25 && c.b > c.g + 40; }
 
 using GreetingShow = DisplayTest;
 
@@ -61,24 +50,15 @@ TEST_F(GreetingShow, AMadeGreetingOpensWithItsCaptionItsNameBurningAndItsTextScr
     const std::vector<std::uint8_t> logo = Grab(display, *window, kWidth, kHeight);
     ASSERT_EQ(logo.size(), early.size());
     EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / "e2e-greeting.png", IntSize{kWidth, kHeight}, logo));
-    const auto fireIn = [&](int x0, int x1) {
-        int n = 0;
-        for (int y = 260; y < 390; ++y)
-            for (int x = x0; x < x1; ++x) n += FireColoured(PixelAt(logo, x, y)) ? 1 : 0;
-        return n;
-    };
-    EXPECT_GT(fireIn(310, 508), 3000) << "the name does not burn";
-    EXPECT_LT(fireIn(20, 250), 100) << "fire where GLIMMERAX would burn";
+    EXPECT_GT(Count(logo, 310, 260, 508, 390, FireColoured), 3000) << "the name does not burn";
+    EXPECT_LT(Count(logo, 20, 260, 250, 390, FireColoured), 100) << "fire where GLIMMERAX would burn";
 
     // The greeting along the bottom, moved on between the two grabs.
-    int purpleEarly = 0, changed = 0;
+    int changed = 0;
     for (int y = 540; y < 605; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            purpleEarly += Purple(PixelAt(early, x, y)) ? 1 : 0;
-            const Rgb a = PixelAt(early, x, y), b = PixelAt(later, x, y);
-            changed += (Purple(a) != Purple(b)) ? 1 : 0;
-        }
-    EXPECT_GT(purpleEarly, 500);
+        for (int x = 0; x < kWidth; ++x)
+            changed += Purple(PixelAt(early, x, y)) != Purple(PixelAt(later, x, y)) ? 1 : 0;
+    EXPECT_GT(Count(early, 0, 540, kWidth, 605, Purple), 500);
     EXPECT_GT(changed, 100) << "the text did not scroll";
 
     EXPECT_FALSE(show.Poll()) << "the show ended by itself: " << ReadFile(errors);

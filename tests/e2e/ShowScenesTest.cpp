@@ -6,6 +6,7 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "show/ShowGeometry.hpp"
+#include "tests/e2e/FrameColours.hpp"
 #include "tests/e2e/ShowProcess.hpp"
 #include "tests/support/Archive.hpp"
 #include "tests/support/Files.hpp"
@@ -16,27 +17,6 @@ using namespace e2e;
 
 constexpr int kWidth = ShowClientSize.width;
 constexpr int kHeight = ShowClientSize.height;
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb PixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
-    const std::size_t p = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
-    return Rgb{rgba[p], rgba[p + 1], rgba[p + 2]};
-}
-
-bool FireColoured(Rgb c) { return c.r > 150 && c.g > 50 && c.r > c.g && c.b < c.r * 3 / 4; }
-bool Purple(Rgb c) { return c.b > 70 && c.r > c.g + 25 && c.b > c.g + 40; }
-bool Gold(Rgb c) { return c.r > 150 && c.g > 100 && c.b < c.g; }
-
-int Count(const std::vector<std::uint8_t>& rgba, int x0, int y0, int x1, int y1, bool (*test)(Rgb)) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) n += test(PixelAt(rgba, x, y)) ? 1 : 0;
-    }
-    return n;
-}
 
 using ShowScenes = DisplayTest;
 
