@@ -77,7 +77,12 @@ bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOpt
 }
 
 Greeting RequestedGreeting(const GreetingOptions& options) {
-    Greeting greeting = GreetingFor(options.name.value_or(""));
+    // Blanks around the name are no part of it (the caption and the first line say it).
+    const std::string given = options.name.value_or("");
+    std::string_view name = given;
+    const std::size_t first = name.find_first_not_of(' ');
+    name = first == std::string_view::npos ? name : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    Greeting greeting = GreetingFor(name);
     if (!options.lines.empty()) greeting.lines = options.lines;
     if (options.caption) greeting.caption = *options.caption;
     if (options.top) greeting.top = *options.top;

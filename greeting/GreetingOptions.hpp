@@ -26,7 +26,8 @@ struct GreetingOptions {
 // for an unknown option, a missing or malformed value, or a missing --name or --out.
 bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOptions& options, std::string& error);
 
-// The greeting the options ask for: the name's defaults where they give nothing else.
+// The greeting the options ask for: the name (without blanks around it) and its
+// defaults where the options give nothing else.
 Greeting RequestedGreeting(const GreetingOptions& options);
 
 // The text of --help.

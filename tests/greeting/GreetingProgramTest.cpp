@@ -25,11 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ScratchFolder;
 
+// Runs the program in `scratch`; its output goes through a folder of its own.
 testsupport::ProgramRun RunGreeting(const ScratchFolder& scratch, const std::vector<std::string>& arguments) {
     platform::ChildSetup setup;
     setup.folder = scratch.Path();
-    return testsupport::RunProgram(testsupport::BuiltProgram("quorvane-greeting"), arguments, fs::temp_directory_path(),
-                                   setup);
+    const ScratchFolder logs;
+    return testsupport::RunProgram(testsupport::BuiltProgram("quorvane-greeting"), arguments, logs.Path(), setup);
 }
 
 // Everything below a folder, as relative paths.
@@ -257,11 +258,12 @@ TEST(GreetingProgram, MakesAFolderWithTheShowAndAnArchiveHoldingTheGreeting) {
     EXPECT_EQ(picture.patternSize, (IntSize{64, 48}));
 }
 
+// (The blanks around the second name are no part of it.)
 TEST(GreetingProgram, MakingIntoAnExistingFolderReplacesTheGreetingAndLeavesTheRest) {
     const ScratchFolder scratch;
     ASSERT_EQ(RunGreeting(scratch, {"--name", "Ada", "--out", "greeting"}).exitCode, 0);
     scratch.Write("greeting/note.txt", "for Ada");
-    const testsupport::ProgramRun again = RunGreeting(scratch, {"--name", "Zoë", "--out", "greeting"});
+    const testsupport::ProgramRun again = RunGreeting(scratch, {"--name", "  Zoë ", "--out", "greeting"});
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     EXPECT_EQ(Tree(scratch.Path()),
               (std::set<std::string>{"greeting", "greeting/media.asdb", "greeting/quorvane", "greeting/note.txt"}));
