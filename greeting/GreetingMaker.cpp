@@ -89,11 +89,9 @@ private:
     std::vector<fs::path> paths_;
 };
 
-// The greeting's own records, checked and made; false with the exit status and
-// message of what is wrong.
+// The greeting's own records, in place of the show's of the same names.
 struct GreetingRecords {
     std::vector<platform::ArchiveEntry> entries;
-    std::vector<std::string> replaced;  // lower-case record names of the show's archive they replace
 };
 
 MakeResult CheckTexts(const Greeting& greeting) {
@@ -264,7 +262,9 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
 
     // Into a new folder beside the target, renamed into place at the end; or,
     // when the folder exists, temporary files in it renamed over the old ones.
-    const fs::path out = options.out;
+    // "zoe/" is the folder zoe.
+    fs::path out = options.out.lexically_normal();
+    if (!out.has_filename() && out.has_parent_path()) out = out.parent_path();
     const bool existed = fs::exists(out, failure);
     if (existed && !fs::is_directory(out, failure)) return Result(1, "--out: " + PathText(out) + " is not a folder");
     const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
@@ -299,10 +299,12 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     // The folder (or its two files) under the final names.
     const auto rename = [&](const fs::path& from, const fs::path& to) {
         // Two links to one file: renaming one over the other leaves both, so the new one just goes.
-        if (fs::equivalent(from, to, failure)) return fs::remove(from, failure);
-        fs::rename(from, to, failure);
-        if (failure)
-            error = "--out: cannot rename " + PathText(from) + " to " + PathText(to) + ": " + failure.message();
+        if (fs::equivalent(from, to, failure)) {
+            fs::remove(from, failure);
+        } else {
+            fs::rename(from, to, failure);
+        }
+        if (failure) error = "--out: cannot put " + PathText(to) + " in place: " + failure.message();
         return !failure;
     };
     const bool placed = existed ? rename(program, out / kShowProgram) && rename(archive, out / kArchiveName)

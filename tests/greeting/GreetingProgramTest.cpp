@@ -202,7 +202,7 @@ TEST(GreetingProgram, MakesAFolderWithTheShowAndAnArchiveHoldingTheGreeting) {
     const testsupport::ProgramRun run = RunGreeting(
         scratch, {"--name", "Łukasz", "--line", "Wszystkiego   najlepszego  Łukasz", "--line", "Ζωή και Влада",
                   "--caption", "Sto lat, Łukasz!", "--colours", "#00ff7f,102030", "--song", song.string(), "--picture",
-                  "cake.png", "--out", "greeting"});
+                  "cake.png", "--out", "greeting/"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_NE(run.output.find("run greeting/quorvane to play the greeting"), std::string::npos) << run.output;
