@@ -2,11 +2,11 @@
 # quorvane_<version>_amd64.deb into the build folder through CPack's DEB
 # generator. Each program finds media.asdb beside its real file, so the
 # programs and the archive go together into /usr/lib/quorvane; /usr/bin holds
-# relative symbolic links to them. Only the show's three programs are
+# relative symbolic links to them. Only the show's four programs are
 # installed: no tests, benchmarks or media tools.
 set(QV_PACKAGE_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(QV_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-files)
-set(QV_PROGRAMS quorvane quorvane-record xpview)
+set(QV_PROGRAMS quorvane quorvane-record quorvane-greeting xpview)
 
 # The changelog's newest entry is the release being built.
 file(STRINGS ${QV_PACKAGE_DIR}/changelog newest LIMIT_COUNT 1)
@@ -63,20 +63,22 @@ through a ten-band equaliser while it draws a drifting three-layer star
 field, a logo and fireworks made of particles, a spinning 3-D point model
 and a greeting that scrolls along the bottom: "Happy Birthday Glimmerax!".
 
-The package also holds quorvane-record, which writes the show to an MP4
-video or to PNG frames without a window or sound device, and xpview, a
-viewer for the show's particle documents.]=])
+The package also holds quorvane-greeting, which makes the same show into a
+greeting for any name, in a folder of its own; quorvane-record, which writes
+the show to an MP4 video or to PNG frames without a window or sound device;
+and xpview, a viewer for the show's particle documents.]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Library dependencies as dpkg-shlibdeps finds them in the programs. OpenGL
 # and EGL are opened by libepoxy at run time, where dpkg-shlibdeps cannot see
-# them; ffmpeg makes the recorder's videos. Run natively on Wayland
-# (SDL_VIDEODRIVER=wayland), SDL draws the window's title bar itself through
-# libdecor where the compositor leaves that to its clients (GNOME does); without
-# a libdecor plugin the window has neither title bar nor close button there.
+# them; quorvane-greeting renders with the DejaVu face; ffmpeg makes the
+# recorder's videos. Run natively on Wayland (SDL_VIDEODRIVER=wayland), SDL
+# draws the window's title bar itself through libdecor where the compositor
+# leaves that to its clients (GNOME does); without a libdecor plugin the window
+# has neither title bar nor close button there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)

@@ -2,8 +2,9 @@
 # code under test uses: the tests of platform/ look at what it made with its
 # libraries (QV_PLATFORM_LIBRARIES, set by platform/); the show's tests ask SDL
 # why no window could be made; the song's test opens the module with libopenmpt;
-# the whole-program tests find windows through Xlib, and the end-to-end tests
-# read sway's window tree, which is JSON.
+# the greeting's tests render faces (FreeType); the whole-program tests find
+# windows through Xlib, and the end-to-end tests read sway's window tree, which
+# is JSON.
 # Used by the native tests (tests/) and the web build's (cmake/WebTests.cmake).
 include_guard(GLOBAL)
 function(qv_test_libraries folder out)
@@ -15,6 +16,8 @@ function(qv_test_libraries folder out)
     set(libraries PkgConfig::SDL2)
   elseif(top STREQUAL "media")
     set(libraries PkgConfig::OPENMPT)
+  elseif(top STREQUAL "greeting")
+    set(libraries ${QV_TYPEFACE_LIBRARIES})
   elseif(top STREQUAL "e2e")
     set(libraries X11::X11 nlohmann_json::nlohmann_json)
   elseif(top STREQUAL "windows")

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/Numeric.hpp"
+#include "platform/system/CommandLine.hpp"
 
 namespace {
 
@@ -18,6 +19,14 @@ bool ReadWhole(const std::string& text, std::int64_t& value) {
     const char* end = text.data() + text.size();
     const auto [stop, failure] = std::from_chars(text.data(), end, value);
     return failure == std::errc{} && stop == end;
+}
+
+bool IsFlag(std::string_view name) {
+    return name == "--help" || name == "-h" || name == "--version" || name == "--trace-startup";
+}
+
+bool TakesValue(std::string_view name) {
+    return name == "--seconds" || name == "--output" || name == "--frames" || name == "--start" || name == "--media";
 }
 
 std::string Format(double value) {
@@ -35,15 +44,11 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOption
     options = TRecordOptions{};
     bool outputGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::string value;
-        bool hasValue = false;
         // Both "--seconds 5" and "--seconds=5".
-        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-            hasValue = true;
-        }
+        platform::CommandOption option;
+        if (!platform::ReadCommandOption(arguments, i, IsFlag, TakesValue, option, error)) return false;
+        const std::string& name = option.name;
+        const std::string& value = option.value;
         if (name == "--help" || name == "-h") {
             options.Help = true;
             continue;
@@ -55,19 +60,6 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOption
         if (name == "--trace-startup") {
             options.TraceStartup = true;
             continue;
-        }
-        const bool takesValue = name == "--seconds" || name == "--output" || name == "--frames" || name == "--start";
-        if (!takesValue) {
-            error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "' (see --help)"
-                                            : "unexpected argument '" + name + "' (see --help)";
-            return false;
-        }
-        if (!hasValue) {
-            if (i + 1 >= arguments.size()) {
-                error = name + " needs a value (see --help)";
-                return false;
-            }
-            value = arguments[++i];
         }
         if (name == "--seconds") {
             double seconds = 0.0;
@@ -101,6 +93,8 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOption
         } else if (name == "--output") {
             options.Output = value;
             outputGiven = true;
+        } else if (name == "--media") {
+            options.Media = value;
         } else {
             options.Frames = value;
         }
@@ -127,6 +121,8 @@ std::string RecordUsage() {
            "                 instead of a video; DIR is created if its parent exists\n"
            "  --start N      first tick to write (default 0, the first frame); the show\n"
            "                 still plays from its start, unwritten\n"
+           "  --media FILE   play the media archive FILE (a greeting that quorvane-greeting\n"
+           "                 made) instead of the media.asdb beside the program\n"
            "  --version      show the version\n"
            "  --trace-startup  print on stderr how long each step of the start-up took,\n"
            "                 up to the first frame written\n"

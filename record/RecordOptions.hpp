@@ -13,6 +13,7 @@ struct TRecordOptions {
     std::filesystem::path Output = "quorvane.mp4";  // the video
     std::filesystem::path Frames;                   // when set: PNG frames and audio.wav go here instead
     std::int64_t Start = 0;                         // first tick written
+    std::filesystem::path Media;  // when set: the media archive played instead of the one beside the program
     bool Help = false;
     bool Version = false;
     bool TraceStartup = false;  // print how long each start-up step took

@@ -12,7 +12,7 @@
 static_assert(platform::AudioEngine::kSampleRate == RecordSampleRate, "the engine mixes at the recorded rate");
 static_assert(platform::kFixedFrameRate == RecordFrameRate, "a recording has the fixed clock's frames");
 
-TRecordSession::TRecordSession() = default;
+TRecordSession::TRecordSession(std::filesystem::path mediaArchive) : mediaArchive_(std::move(mediaArchive)) {}
 
 TRecordSession::~TRecordSession() { Stop(); }
 
@@ -29,7 +29,7 @@ bool TRecordSession::TryStart(platform::Window* window) {
     messages_.clear();
     clock_ = platform::FixedClock{TimerPeriodMs};
     application_ = std::make_unique<platform::Application>();
-    const TFormOptions options{window, platform::AudioEngine::Output::None};
+    const TFormOptions options{window, platform::AudioEngine::Output::None, nullptr, mediaArchive_};
     form_ = std::make_unique<TForm1>(*application_, options,
                                      [this](const std::string& text) { messages_.push_back(text); });
     form_->FormCreate();

@@ -14,6 +14,7 @@
 // At 48 kHz a frame is exactly 800 samples and a meter period 768, so every
 // run with the same start gives the same frames and the same samples.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ inline constexpr int RecordSampleRate = 48000;
 
 class TRecordSession {
 public:
-    TRecordSession();
+    // The show's media come from `mediaArchive`, or the archive beside the program when none is named.
+    explicit TRecordSession(std::filesystem::path mediaArchive = {});
     ~TRecordSession();
     TRecordSession(const TRecordSession&) = delete;
     TRecordSession& operator=(const TRecordSession&) = delete;
@@ -71,6 +73,7 @@ private:
     bool TryStart(platform::Window* window);
     void Stop();
 
+    std::filesystem::path mediaArchive_;
     std::unique_ptr<platform::Application> application_;
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<TForm1> form_;

@@ -457,9 +457,13 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
         return result;
     };
     std::string error;
+    // An archive named on the command line that is not there is the caller's mistake, told before anything is made.
+    if (std::error_code failure; !options.Media.empty() && !std::filesystem::is_regular_file(options.Media, failure)) {
+        return fail("media archive " + options.Media.string() + " does not exist");
+    }
     if (!sink->Begin(error)) return fail(error);
 
-    TRecordSession session;
+    TRecordSession session(options.Media);
     platform::TraceStartup("output opened");
     if (!session.Start()) return fail(session.Error());
     result.Surface = session.Surface();

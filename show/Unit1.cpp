@@ -5,6 +5,8 @@
 
 #include "platform/core/Random.hpp"
 
+#include "greeting/GreetingRecord.hpp"
+#include "greeting/Lettering.hpp"
 #include "particles/XParticles.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/Canvas.hpp"
@@ -33,25 +35,13 @@ void ReportOnStandardError(const std::string& what) { std::fprintf(stderr, "quor
 
 }  // namespace
 
-const char* const GreetingLines[4] = {
-    "Happy   Birthday   Glimmerax   -   ",
-    "Launched   on   the   12th   of   May   2015   -   ten   years   young   today   -   ",
-    "From   a   small   idea   to   a   tool   that   people   use   every   day   all   over   the   world   -   ",
-    "Thank   you   all   for   watching   and   stay   tuned   for   something   new...",
-};
-
-std::string JoinedGreeting() {
-    std::string text;
-    for (const char* line : GreetingLines) text += line;
-    return text;
-}
-
 TForm1::TForm1(platform::Application& application, platform::Window& window, MessageHandler showMessage)
     : TForm1(application, TFormOptions{&window, platform::AudioEngine::Output::Device}, std::move(showMessage)) {}
 
 TForm1::TForm1(platform::Application& application, const TFormOptions& options, MessageHandler showMessage)
     : application_(application), window_(options.window), audioOutput_(options.audio), readAhead_(options.readAhead),
-      showMessage_(std::move(showMessage)) {
+      showMessage_(std::move(showMessage)),
+      mediaArchive_(options.mediaArchive.empty() ? platform::ProgramFolder() / "media.asdb" : options.mediaArchive) {
     if (!showMessage_) {
         showMessage_ = [this](const std::string& text) {
             platform::ShowMessageBox(application_.Title(), text, nullptr);
@@ -101,7 +91,8 @@ void TForm1::CentreWindowAndSetCaption() {
     if (window_ == nullptr) return;
     // Centred on the desktop's work area; a window larger than the area goes to 0.
     window_->CentreOnDesktop();
-    window_->SetCaption(Caption);
+    // The compiled-in caption until the archive's greeting is read (the window is shown after FormCreate).
+    window_->SetCaption(greeting_.caption);
 }
 
 void TForm1::CreateRenderingObjects() {
@@ -109,8 +100,8 @@ void TForm1::CreateRenderingObjects() {
     device_ = std::make_unique<platform::Device>();
     canvas_ = std::make_unique<platform::Canvas>();
     images_ = std::make_unique<platform::ImageList>();
-    fonts_ = std::make_unique<platform::FontList>(*images_, *canvas_, platform::ProgramFolder());
-    archive_ = std::make_unique<platform::MediaArchive>(platform::ProgramFolder() / "media.asdb");
+    fonts_ = std::make_unique<platform::FontList>(*images_, *canvas_, mediaArchive_.parent_path());
+    archive_ = std::make_unique<platform::MediaArchive>(mediaArchive_);
     device_->SetWindow(window_);
     device_->SetSize(AnimPanel.ClientWidth(), AnimPanel.ClientHeight());
     device_->SetVerticalSync(false);
@@ -140,7 +131,9 @@ TForm1::StartupImages TForm1::AddStartupImages() {
 }
 
 void TForm1::LoadGreetingFont() {
-    FontIndex = fonts_->LoadFont("media.asdb | font1.xml", "font1.image");
+    // "media.asdb | font1.xml" for the archive beside the program.
+    const std::u8string archiveName = mediaArchive_.filename().u8string();
+    FontIndex = fonts_->LoadFont(std::string(archiveName.begin(), archiveName.end()) + " | font1.xml", "font1.image");
     platform::TraceStartup("font");
 }
 
@@ -177,9 +170,9 @@ void TForm1::SetUpBouncingEmitter() {
 void TForm1::SetUpScroller() {
     // The scroller starts just beyond the frame's right edge.
     ScrollStartX = static_cast<float>(AnimPanel.ClientWidth());
-    TextColours = {0xFFC742FE, 0xFF360243};
+    TextColours = {greeting_.top, greeting_.bottom};
     ScrollPos = Point2{static_cast<float>(AnimPanel.ClientWidth()), static_cast<float>(AnimPanel.ClientHeight() - 54)};
-    GreetingText = JoinedGreeting();
+    GreetingText = JoinGreetingLines(greeting_.lines);
     greetingWide_ = platform::WidenText(GreetingText);
 }
 
@@ -380,7 +373,9 @@ void TForm1::ShowLogo() {
     platform::TraceStartup("music module");
     // The logo burns on the black pixels of its bitmap, drawn half as tall again.
     LogoSystem = CreateSystem("fire.xml");
-    const std::unique_ptr<platform::Bitmap> bitmap = platform::Bitmap::FromBmp(LogoBitmapBytes());
+    // The archive's logo record, or the bitmap the program carries.
+    const std::unique_ptr<platform::Bitmap> bitmap = logo_ ? std::move(logo_)
+                                                           : platform::Bitmap::FromBmp(LogoBitmapBytes());
     const std::int32_t bitmapHeight = bitmap ? bitmap->Height() : 0;
     LogoTop = (AnimPanel.ClientHeight() - bitmapHeight) / 2;
     LogoSystem->EmittersFromBitmap(bitmap.get(), 0);
@@ -432,7 +427,38 @@ std::vector<std::string> TForm1::FindMissingMedia(std::int32_t particlesImage, s
     if (!decoded) {
         missing.emplace_back("shot.image");
     }
+    for (std::string& damaged : ReadGreetingRecords()) missing.push_back(std::move(damaged));
     return missing;
+}
+
+std::vector<std::string> TForm1::ReadGreetingRecords() {
+    std::vector<std::string> damaged;
+    std::vector<std::uint8_t> bytes;
+    if (archive_->FindRecord(kGreetingRecord) >= 0) {
+        Greeting read;
+        std::string error;
+        if (!archive_->ReadRecord(kGreetingRecord, bytes)) {
+            error = archive_->Error();
+        } else if (ReadGreetingRecord(bytes, read, error)) {
+            greeting_ = std::move(read);
+            if (window_ != nullptr) window_->SetCaption(greeting_.caption);
+        }
+        if (!error.empty()) {
+            damaged.emplace_back(kGreetingRecord);
+            ReportOnStandardError(error);
+        }
+    }
+    if (archive_->FindRecord(kLogoRecord) >= 0) {
+        if (archive_->ReadRecord(kLogoRecord, bytes)) logo_ = platform::Bitmap::FromBmp(bytes);
+        if (!logo_ || logo_->Width() != kLogoSize.width || logo_->Height() != kLogoSize.height) {
+            logo_.reset();
+            damaged.emplace_back(kLogoRecord);
+            ReportOnStandardError(std::string(kLogoRecord) + ": not a BMP of the logo's " +
+                                  std::to_string(kLogoSize.width) + " x " + std::to_string(kLogoSize.height) +
+                                  " pixels");
+        }
+    }
+    return damaged;
 }
 
 void TForm1::UseReadAhead(TMediaReadAhead* readAhead) {

@@ -7,6 +7,7 @@
 // frame timer) are handed in and outlive the form.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "audio/Music.hpp"
 #include "audio/PeakMeter.hpp"
+#include "greeting/Greeting.hpp"
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/core/Types.hpp"
 #include "platform/window/Panel.hpp"
@@ -22,6 +24,7 @@
 
 namespace platform {
 class Application;
+class Bitmap;
 class Canvas;
 class Device;
 class FontList;
@@ -35,21 +38,18 @@ class TStarField;
 class TXParticleSystem;
 class TVectorParticleEngine;
 
-// The greeting that scrolls along the bottom: four lines drawn as one, words
-// three blanks apart.
-extern const char* const GreetingLines[4];
-std::string JoinedGreeting();
-
 // Where the form draws and plays. The interactive show has a window and the
 // sound device; without a window the device renders offscreen and the client
 // area is taken as the design size, and Output::None mixes the music only when
 // someone calls the engine's RenderOffline. A read-ahead, when given, has
 // decoded the start-up's media on a worker; FormCreate takes what matches the
-// records it reads and must outlive FormCreate.
+// records it reads and must outlive FormCreate. The media archive is the one
+// beside the program unless another is named.
 struct TFormOptions {
     platform::Window* window = nullptr;
     platform::AudioEngine::Output audio = platform::AudioEngine::Output::Device;
     TMediaReadAhead* readAhead = nullptr;
+    std::filesystem::path mediaArchive = {};
 };
 
 class TForm1 {
@@ -60,7 +60,6 @@ public:
     // tall again.
     static constexpr float LogoLeft = 10.0f;
     static constexpr Point2 LogoEmitterScale{1.0f, 1.5f};
-    static constexpr const char* Caption = "Happy Birthday Glimmerax!";
     static constexpr const char* DeviceFailureText = "Failed to initialize Asphyre device.";
 
     // Shows a modal message; by default a message box titled with the application title.
@@ -99,7 +98,7 @@ public:
     bool DeviceFailed() const { return deviceFailed_; }
     const std::string& DeviceError() const { return deviceError_; }
     // True when FormCreate stopped because records the show cannot do without are
-    // missing; the message it showed names them.
+    // missing or damaged; the message it showed names them.
     bool MediaMissing() const { return !missingMedia_.empty(); }
     // Frames drawn so far (TimerEvent calls).
     std::uint64_t FramesDrawn() const { return framesDrawn_; }
@@ -184,6 +183,9 @@ private:
     void UseReadAhead(TMediaReadAhead* readAhead);
     // Names the records the show cannot do without that did not load.
     std::vector<std::string> FindMissingMedia(std::int32_t particlesImage, std::int32_t fontImage);
+    // Reads the greeting's records where the archive has them (greeting.xml, the
+    // logo); names each that is there but cannot be used, its cause on stderr.
+    std::vector<std::string> ReadGreetingRecords();
     void ReportMissingMedia();
     // The window's client size, or the design size when there is no window.
     IntSize ClientSize() const;
@@ -202,6 +204,10 @@ private:
     std::unique_ptr<platform::MediaArchive> archive_;
     std::unique_ptr<TStarField> starField_;
     std::u32string greetingWide_;  // GreetingText as the font draws it
+    std::filesystem::path mediaArchive_;
+    // The archive's greeting and logo, or the compiled-in ones when it has none.
+    Greeting greeting_ = DefaultGreeting();
+    std::unique_ptr<platform::Bitmap> logo_;
 
     bool created_ = false;
     bool destroyed_ = false;

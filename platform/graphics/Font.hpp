@@ -79,5 +79,9 @@ Colour InterpolateColour(Colour from, Colour to, float fraction);
 
 // Decodes UTF-8; a malformed sequence becomes U+FFFD.
 std::u32string WidenText(std::string_view utf8);
+// The character of the UTF-8 sequence that starts at utf8[at], and the
+// sequence's length in bytes; 0 for a malformed one (cut short, overlong, a
+// surrogate, beyond U+10FFFF).
+std::size_t DecodeUtf8Sequence(std::string_view utf8, std::size_t at, char32_t& code);
 
 }  // namespace platform

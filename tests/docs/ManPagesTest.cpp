@@ -120,6 +120,7 @@ class ManPage : public ::testing::TestWithParam<ManPageCase> {};
 // itself reads no command line.
 INSTANTIATE_TEST_SUITE_P(InstalledPrograms, ManPage,
                          ::testing::Values(ManPageCase{"quorvane-record", "packaging/quorvane-record.1"},
+                                           ManPageCase{"quorvane-greeting", "packaging/quorvane-greeting.1"},
                                            ManPageCase{"xpview", "packaging/xpview.1"}),
                          testsupport::NameFromPrinted());
 

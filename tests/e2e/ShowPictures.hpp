@@ -25,6 +25,9 @@ inline Rgb PixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
 }
 
 inline bool FireColoured(Rgb c) { return c.r > 150 && c.g > 50 && c.r > c.g && c.b < c.r * 3 / 4; }
+// The greeting's purple and the model's gold.
+inline bool Purple(Rgb c) { return c.b > 70 && c.r > c.g + 25 && c.b > c.g + 40; }
+inline bool Gold(Rgb c) { return c.r > 150 && c.g > 100 && c.b < c.g; }
 
 // Pixels of the area x0..x1, y0..y1 (ends excluded) that pass `test`.
 inline int Count(const std::vector<std::uint8_t>& rgba, int x0, int y0, int x1, int y1, bool (*test)(Rgb)) {

@@ -18,9 +18,6 @@ using namespace e2e;
 constexpr int kWidth = ShowClientSize.width;
 constexpr int kHeight = ShowClientSize.height;
 
-bool Purple(Rgb c) { return c.b > 70 && c.r > c.g + 25 && c.b > c.g + 40; }
-bool Gold(Rgb c) { return c.r > 150 && c.g > 100 && c.b < c.g; }
-
 using ShowScenes = DisplayTest;
 
 TEST_F(ShowScenes, LogoBurnsFirstThenTheModelSpinsAmongFireworksWhileTheGreetingScrolls) {

@@ -20,6 +20,9 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "show/LogoBitmap.hpp"
+#include "greeting/Greeting.hpp"
+#include "greeting/GreetingRecord.hpp"
+#include "tests/support/Crc32.hpp"
 #include "tests/support/Files.hpp"
 
 namespace fs = std::filesystem;
@@ -145,8 +148,11 @@ TEST(FontRecordsTest, ShowLoadsTheFontFromThePackedArchive) {
     const std::int32_t index = fonts.LoadFont("media.asdb | font1.xml", "font1.image");
     ASSERT_EQ(index, 0);
     EXPECT_GT(fonts.FontAt(index)->MeasureText(U"Happy   Birthday   Glimmerax"), 300);
+    // The logo is packed too, as the program carries it; the icons are not.
     std::vector<std::uint8_t> bytes;
-    EXPECT_FALSE(archive.ReadRecord("logo.bmp", bytes)) << "the logo is compiled in, not packed";
+    EXPECT_TRUE(archive.ReadRecord("logo.bmp", bytes));
+    EXPECT_EQ(bytes, ReadStaged("logo.bmp"));
+    EXPECT_FALSE(archive.ReadRecord("quorvane-48.png", bytes));
 }
 
 TEST(ShotImageTest, OnePictureOnATransparentBackground) {
@@ -228,6 +234,33 @@ TEST(LogoBitmapTest, ProgramCarriesTheGeneratedBitmap) {
     const std::span<const std::uint8_t> compiled = LogoBitmapBytes();
     ASSERT_FALSE(staged.empty());
     EXPECT_TRUE(std::equal(compiled.begin(), compiled.end(), staged.begin(), staged.end()));
+}
+
+// The records the greeting's rules make for the show itself keep the exact bytes
+// the tools made before those rules served any other name: the logo and the
+// font of printable ASCII. (A FreeType that renders differently shows here first.)
+TEST(DefaultGreetingRecordsTest, LogoAndFontKeepTheirBytes) {
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::uint32_t crc;
+    } records[] = {
+        {"logo.bmp", 7454, 0x8573b207},
+        {"font1.image", 21319, 0xa5e341cf},
+        {"font1.xml", 18494, 0x30a6b42c},
+    };
+    for (const auto& record : records) {
+        const std::string bytes = testsupport::ReadFile(testsupport::MediaRecordPath(record.name));
+        EXPECT_EQ(bytes.size(), record.size) << record.name;
+        EXPECT_EQ(Crc32(bytes), record.crc) << record.name;
+    }
+}
+
+TEST(DefaultGreetingRecordsTest, TheGreetingRecordIsTodaysGreeting) {
+    Greeting greeting;
+    std::string error;
+    ASSERT_TRUE(ReadGreetingRecord(ReadStaged("greeting.xml"), greeting, error)) << error;
+    EXPECT_EQ(greeting, DefaultGreeting());
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--seconds", "0.001"}, "shorter than one frame"}, BadCase{{"--seconds"}, "needs a value"},
                     BadCase{{"--start", "-5"}, "between 0 and"}, BadCase{{"--start", "1.5"}, "whole number"},
                     BadCase{{"--start", "999999999"}, "between 0"}, BadCase{{"--output", ""}, "non-empty"},
+                    BadCase{{"--media", ""}, "non-empty"}, BadCase{{"--media"}, "needs a value"},
                     BadCase{{"--verbose"}, "unknown option '--verbose'"}, BadCase{{"extra.mp4"}, "unexpected argument"},
                     BadCase{{"--output", "a.mp4", "--frames", "dir"}, "exclude each other"}),
     testsupport::NameFromPrinted());
@@ -94,6 +95,15 @@ TEST(RecordOptions, VersionIsAskedForAnywhereOnTheLine) {
         ASSERT_TRUE(ParseRecordOptions(c.arguments, options, error)) << error;
         EXPECT_EQ(options.Version, c.version) << c.arguments.back();
     }
+}
+
+TEST(RecordOptions, MediaNamesTheArchivePlayed) {
+    TRecordOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseRecordOptions({"--seconds", "1"}, options, error)) << error;
+    EXPECT_TRUE(options.Media.empty()) << "the archive beside the program";
+    ASSERT_TRUE(ParseRecordOptions({"--media", "zoe/media.asdb"}, options, error)) << error;
+    EXPECT_EQ(options.Media, std::filesystem::path("zoe/media.asdb"));
 }
 
 TEST(RecordFrameCount, RoundsToWholeFrames) {

@@ -114,6 +114,20 @@ TEST_F(RecordProgram, FindsItsMediaThroughASymbolicLink) {
     EXPECT_EQ(Entries(frames).size(), 6u + 1u);  // six frames and audio.wav
 }
 
+// A greeting quorvane-greeting made plays from its folder's archive, while the
+// recorder beside it keeps its own.
+TEST_F(RecordProgram, PlaysTheMediaArchiveItIsGiven) {
+    const fs::path made = temp_ / "ada";
+    ASSERT_EQ(
+        RunProgram(BuiltProgram("quorvane-greeting"), {"--name", "Ada", "--out", made.string()}, logs_.Path()).exitCode,
+        0);
+    const fs::path frames = temp_ / "frames";
+    const Outcome outcome = Run("--seconds 0.1 --media " + Quote((made / "media.asdb").string()) + " --frames " +
+                                Quote(frames.string()));
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(Entries(frames).size(), 6u + 1u);
+}
+
 // Two recordings of the same length give the same frames and the same audio;
 // a recording that starts later gives the same frames for the ticks it shares.
 TEST_F(RecordProgram, RecordingsAreRepeatable) {
@@ -219,17 +233,20 @@ TEST_P(RecordBadInput, EndsWithOneLineAndLeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordBadInput,
-    testing::Values(BadInput{"MissingFolder", "--seconds 1 --output $T/missing/show.mp4", "", "does not exist"},
-                    BadInput{"FileAsFolder", "--seconds 1 --output $T/plain-file/show.mp4", "", "is not a folder"},
-                    BadInput{"OutputIsAFolder", "--seconds 1 --output $T/out", "", "is a folder"},
-                    BadInput{"FramesParentMissing", "--seconds 1 --frames $T/missing/frames", "", "does not exist"},
-                    BadInput{"FramesIntoAFile", "--seconds 1 --frames $T/plain-file", "", "is not a folder"},
-                    BadInput{"NoFfmpeg", "--seconds 1 --output $T/out/show.mp4", "PATH=/quorvane-nowhere",
-                             "ffmpeg was not found"},
-                    BadInput{"NegativeLength", "--seconds -3 --output $T/out/show.mp4", "", "more than 0"},
-                    BadInput{"AbsurdLength", "--seconds 99999999 --output $T/out/show.mp4", "", "at most"},
-                    BadInput{"WordForLength", "--seconds forever --output $T/out/show.mp4", "", "number of seconds"},
-                    BadInput{"UnknownOption", "--fps 30", "", "unknown option"}),
+    testing::Values(
+        BadInput{"MissingFolder", "--seconds 1 --output $T/missing/show.mp4", "", "does not exist"},
+        BadInput{"FileAsFolder", "--seconds 1 --output $T/plain-file/show.mp4", "", "is not a folder"},
+        BadInput{"OutputIsAFolder", "--seconds 1 --output $T/out", "", "is a folder"},
+        BadInput{"FramesParentMissing", "--seconds 1 --frames $T/missing/frames", "", "does not exist"},
+        BadInput{"FramesIntoAFile", "--seconds 1 --frames $T/plain-file", "", "is not a folder"},
+        BadInput{"NoFfmpeg", "--seconds 1 --output $T/out/show.mp4", "PATH=/quorvane-nowhere", "ffmpeg was not found"},
+        BadInput{"NegativeLength", "--seconds -3 --output $T/out/show.mp4", "", "more than 0"},
+        BadInput{"AbsurdLength", "--seconds 99999999 --output $T/out/show.mp4", "", "at most"},
+        BadInput{"WordForLength", "--seconds forever --output $T/out/show.mp4", "", "number of seconds"},
+        BadInput{"UnknownOption", "--fps 30", "", "unknown option"},
+        BadInput{"MediaMissing", "--seconds 1 --media $T/missing.asdb --frames $T/out/frames", "",
+                 "missing.asdb does not exist"},
+        BadInput{"MediaNotAnArchive", "--seconds 1 --media $T/plain-file --frames $T/out/frames", "", "media archive"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // A driver without OpenGL 3.3: the one line says so as the show does, then why

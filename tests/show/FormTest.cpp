@@ -1,6 +1,6 @@
 // The show's form, TForm1, on a hidden window: a device that fails, the state and
 // timers after FormCreate, the media read ahead giving the same start, the stars'
-// frames and ticks, FormDestroy, the exit button, and the greeting's text.
+// frames and ticks, FormDestroy and the exit button.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "greeting/Greeting.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/graphics/Device.hpp"
 #include "platform/graphics/FontList.hpp"
@@ -92,7 +93,7 @@ TEST_F(FormFixture, StartUpSetsTheShowStateAndStartsTheTimers) {
     EXPECT_EQ(form->ScrollStartX, 713.0f);
     EXPECT_EQ(form->TextColours[0], 0xFFC742FEu);
     EXPECT_EQ(form->TextColours[1], 0xFF360243u);
-    EXPECT_EQ(form->GreetingText, JoinedGreeting());
+    EXPECT_EQ(form->GreetingText, JoinGreetingLines(DefaultGreeting().lines));
     EXPECT_EQ(form->LogoAlpha, 255);
     EXPECT_EQ(form->MainPhase, 0);
     EXPECT_EQ(form->BounceAlpha, 0);
@@ -248,34 +249,6 @@ TEST_F(FormFixture, ExitButtonEndsTheLoop) {
     form->btnexitClick();
     EXPECT_FALSE(app.Step());
     EXPECT_TRUE(app.Terminated());
-}
-
-TEST(Greeting, FourLinesOfWordsThreeBlanksApart) {
-    EXPECT_STREQ(GreetingLines[0], "Happy   Birthday   Glimmerax   -   ");
-    for (int i = 0; i < 4; ++i) {
-        const std::string line = GreetingLines[i];
-        SCOPED_TRACE(line);
-        ASSERT_FALSE(line.empty());
-        EXPECT_NE(line.front(), ' ');
-        // Every run of blanks is exactly three long.
-        for (std::size_t p = 0; p < line.size();) {
-            if (line[p] != ' ') {
-                ++p;
-                continue;
-            }
-            const std::size_t end = line.find_first_not_of(' ', p);
-            EXPECT_EQ((end == std::string::npos ? line.size() : end) - p, 3u) << "at " << p;
-            p = end == std::string::npos ? line.size() : end;
-        }
-        if (i < 3) {
-            EXPECT_EQ(line.substr(line.size() - 3), "   ");
-        } else {
-            EXPECT_NE(line.back(), ' ');
-            EXPECT_EQ(line.substr(line.size() - 3), "...");
-        }
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
-    }
-    EXPECT_EQ(JoinedGreeting(), std::string(GreetingLines[0]) + GreetingLines[1] + GreetingLines[2] + GreetingLines[3]);
 }
 
 }  // namespace

@@ -202,6 +202,17 @@ TEST(XpviewCheck, BrokenDocumentsAndModels) {
     }
     folder.Write("model.v3d", "cnt: 2\npnt: 1,2,3,0\npnt:  -1,+2, $3,x4");
     EXPECT_EQ(RunXpview(folder, "--check model.v3d").exit, 0);
+
+    // A greeting record is read as the show reads greeting.xml.
+    folder.Write("greeting.xml", R"(<greeting><caption text="Hi"/><logo text="Ada"/>)"
+                                 R"(<colours top="#C742FE" bottom="purple"/><line text="Hi"/></greeting>)");
+    const RunResult greeting = RunXpview(folder, "--check greeting.xml");
+    EXPECT_EQ(greeting.exit, 1);
+    EXPECT_EQ(greeting.out,
+              "greeting.xml:1:1: error: greeting.xml: <colours bottom> is 'purple', not a colour #RRGGBB\n");
+    folder.Write("greeting.xml", R"(<greeting><caption text="Hi"/><logo text="Ada"/>)"
+                                 R"(<colours top="#C742FE" bottom="#360243"/><line text="Hi"/></greeting>)");
+    EXPECT_EQ(RunXpview(folder, "--check greeting.xml").exit, 0);
 }
 
 TEST(XpviewCheck, CannotRun) {

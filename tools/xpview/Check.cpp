@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
+#include "greeting/GreetingRecord.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/media/XmlReader.hpp"
 
@@ -42,10 +44,18 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// A record or file: a model when its name says .v3d, otherwise a particle document.
+// A record or file: a model when its name says .v3d, a greeting when its root is
+// <greeting> (read as the show reads greeting.xml), otherwise a particle document.
 std::vector<Finding> CheckRecord(std::string_view name, std::span<const std::uint8_t> bytes,
                                  const CheckOptions& options) {
     if (EndsWith(name, ".v3d")) return CheckModelRecord(AsText(bytes));
+    if (const std::unique_ptr<platform::XmlNode> root = platform::ParseXml(bytes);
+        root != nullptr && root->Name() == "greeting") {
+        Greeting greeting;
+        std::string error;
+        if (ReadGreetingRecord(bytes, greeting, error)) return {};
+        return {Finding{1, 1, true, error}};
+    }
     return CheckParticleDocument(bytes, options);
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of quorvane-greeting, the program that makes a greeting of
+// the show for any name: a folder with the show's program and a media archive
+// holding the greeting's records.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "greeting/Greeting.hpp"
+
+struct GreetingOptions {
+    std::optional<std::string> name;
+    std::vector<std::string> lines;  // in order; none: the lines GreetingFor gives
+    std::optional<std::string> caption;
+    std::optional<Colour> top, bottom;  // --colours TOP,BOTTOM
+    std::filesystem::path song;         // a tracker module for song.mod
+    std::filesystem::path picture;      // a PNG for shot.image
+    std::filesystem::path out;          // the folder to make
+    std::filesystem::path video;        // an MP4 to record, when set
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments after the program name. False, with a one-line `error`,
+// for an unknown option, a missing or malformed value, or a missing --name or --out.
+bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOptions& options, std::string& error);
+
+// The greeting the options ask for: the name (without blanks around it) and its
+// defaults where the options give nothing else.
+Greeting RequestedGreeting(const GreetingOptions& options);
+
+// The text of --help.
+std::string GreetingUsage();
+// The line --version prints.
+std::string GreetingVersion();

@@ -1,0 +1,287 @@
+// quorvane-greeting as its users run it: a greeting made for a name with
+// letters beyond ASCII holds the show's records with its own, beside the show's
+// program; every bad input is refused with one line, its exit status, and
+// nothing written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "greeting/FontAtlas.hpp"
+#include "greeting/Greeting.hpp"
+#include "greeting/GreetingRecord.hpp"
+#include "greeting/TextCheck.hpp"
+#include "platform/audio/ModuleLength.hpp"
+#include "platform/graphics/Bitmap.hpp"
+#include "platform/graphics/PngCodec.hpp"
+#include "platform/media/MediaArchive.hpp"
+#include "platform/media/XmlReader.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Programs.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScratchFolder;
+
+// Runs the program in `scratch`; its output goes through a folder of its own.
+testsupport::ProgramRun RunGreeting(const ScratchFolder& scratch, const std::vector<std::string>& arguments) {
+    platform::ChildSetup setup;
+    setup.folder = scratch.Path();
+    const ScratchFolder logs;
+    return testsupport::RunProgram(testsupport::BuiltProgram("quorvane-greeting"), arguments, logs.Path(), setup);
+}
+
+// Everything below a folder, as relative paths.
+std::set<std::string> Tree(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(fs::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
+// A four-channel module with no samples whose one pattern, played five times at
+// speed 31 and 32 beats a minute (2.4 s a row), lasts about 13 minutes.
+std::string LongModule() {
+    std::string mod(20 + 31 * 30, '\0');
+    mod += static_cast<char>(5);    // song length
+    mod += static_cast<char>(127);  // restart
+    std::string orders(128, '\0');
+    mod += orders;
+    mod += "M.K.";
+    std::string pattern(64 * 4 * 4, '\0');
+    pattern[2] = 0x0F, pattern[3] = 0x1F;  // channel 1, row 0: speed 31
+    pattern[6] = 0x0F, pattern[7] = 0x20;  // channel 2, row 0: 32 beats a minute
+    return mod + pattern;
+}
+
+std::vector<std::uint8_t> Png(IntSize size) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4,
+                                   200);
+    std::vector<std::uint8_t> png;
+    EXPECT_TRUE(platform::EncodePng(png, size, rgba));
+    return png;
+}
+
+struct BadInput {
+    const char* what;
+    std::vector<std::string> arguments;  // "--out out" is added unless the case is about it
+    int status;
+    std::string message;  // the one line, after "quorvane-greeting: "; a trailing '*' matches any rest
+    friend void PrintTo(const BadInput& c, std::ostream* out) { *out << c.what; }
+};
+
+TEST(GreetingProgram, EveryBadInputIsRefusedWithOneLineItsStatusAndNothingWritten) {
+    const std::string longModule = LongModule();
+    double seconds = 0.0;
+    ASSERT_TRUE(
+        platform::ModuleLength({reinterpret_cast<const std::uint8_t*>(longModule.data()), longModule.size()}, seconds));
+    ASSERT_GT(seconds, 600.0);
+
+    const BadInput cases[] = {
+        {"no name", {}, 2, "--name is missing: whom is the greeting for? (see --help)"},
+        {"unknown option", {"--name", "Ada", "--colour", "FF0000,000000"}, 2, "unknown option '--colour' (see --help)"},
+        {"no value", {"--name", "Ada", "--out", "out", "--line"}, 2, "--line needs a value (see --help)"},
+        {"empty name", {"--name", ""}, 2, "--name: is empty"},
+        {"blank name", {"--name", "   "}, 2, "--name: is blank"},
+        {"control character", {"--name", "Ada\x01"}, 2, "--name: control character U+0001 at character 4"},
+        {"invalid UTF-8", {"--name", "Zo\xC3"}, 2, "--name: invalid UTF-8 at byte 3"},
+        {"right to left",
+         {"--name", "Ada", "--line", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+         2,
+         "--line 1: right-to-left character U+05E9 'ש' at character 1: the show writes left to right only"},
+        {"bidi control",
+         {"--name", "Ada", "--caption",
+          "Hi \xE2\x80\x8F"
+          "Ada"},
+         2,
+         "--caption: bidirectional control U+200F at character 4: the show writes left to right only"},
+        {"combining",
+         {"--name", "Ada", "--line", "Hello", "--line", "Zoe\xCC\x81"},
+         2,
+         "--line 2: combining character U+0301 after 'e' at character 4: write the letter precomposed"},
+        {"line without glyph",
+         {"--name", "Ada", "--line", "Hi \xE4\xB8\xAD"},
+         2,
+         "--line 1: character U+4E2D '中' at character 4 is not in DejaVu Sans Bold"},
+        {"name without glyph",
+         {"--name", "Ada\xF0\x9F\x8E\x82"},
+         2,
+         "--name: character U+1F382 '🎂' at character 4 is not in DejaVu Sans Bold"},
+        {"name too long",
+         {"--name", "Maximilian Bartholomew"},
+         2,
+         "--name: 'Maximilian Bartholomew' is too long for the logo: its letters would be *"},
+        {"too many lines",
+         {"--name", "Ada", "--line", "1", "--line", "2", "--line", "3", "--line", "4",
+          "--line", "5",   "--line", "6", "--line", "7", "--line", "8", "--line", "9"},
+         2,
+         "--line: 9 lines, more than the 8 a greeting may have"},
+        {"bad colours",
+         {"--name", "Ada", "--colours", "purple,black"},
+         2,
+         "--colours takes two colours TOP,BOTTOM as RRGGBB or #RRGGBB, not 'purple,black'"},
+        {"one colour",
+         {"--name", "Ada", "--colours", "#C742FE"},
+         2,
+         "--colours takes two colours TOP,BOTTOM as RRGGBB or #RRGGBB, not '#C742FE'"},
+        {"song missing",
+         {"--name", "Ada", "--song", "missing.mod"},
+         1,
+         "--song: cannot read missing.mod: no such file"},
+        {"song not a module",
+         {"--name", "Ada", "--song", "notes.txt"},
+         1,
+         "--song: notes.txt is no tracker module libopenmpt can play"},
+        {"song too long", {"--name", "Ada", "--song", "long.mod"}, 1, "--song: long.mod plays *"},
+        {"song too large",
+         {"--name", "Ada", "--song", "large.mod"},
+         1,
+         "--song: large.mod is larger than the 16 MiB a song may have"},
+        {"picture not a PNG",
+         {"--name", "Ada", "--picture", "notes.txt"},
+         1,
+         "--picture: notes.txt is not a PNG image"},
+        {"picture too large",
+         {"--name", "Ada", "--picture", "wide.png"},
+         1,
+         "--picture: wide.png is 700 x 20 pixels, larger than the 600 x 600 the show's frame takes"},
+        {"no out", {"--name", "Ada"}, 2, "--out is missing: the folder to make (see --help)"},
+        {"out in a missing folder", {"--name", "Ada", "--out", "missing/out"}, 1, "--out: missing does not exist"},
+        {"out is a file", {"--name", "Ada", "--out", "notes.txt"}, 1, "--out: notes.txt is not a folder"},
+        {"out below a file", {"--name", "Ada", "--out", "notes.txt/out"}, 1, "--out: notes.txt is not a folder"},
+        {"video into a missing folder",
+         {"--name", "Ada", "--video", "missing/greeting.mp4"},
+         1,
+         "--video: the recording failed: *"},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder scratch;
+        scratch.Write("notes.txt", "not a song, not a picture");
+        scratch.Write("long.mod", longModule);
+        if (std::string(c.what) == "song too large") {
+            ASSERT_TRUE(testsupport::WriteFile(scratch / "large.mod", std::string((std::size_t{16} << 20) + 1, 'x')));
+        }
+        ASSERT_TRUE(testsupport::WriteFile(scratch / "wide.png", Png(IntSize{700, 20})));
+        const std::set<std::string> before = Tree(scratch.Path());
+
+        std::vector<std::string> arguments = c.arguments;
+        const bool namesItsOut = std::find(arguments.begin(), arguments.end(), "--out") != arguments.end();
+        if (!namesItsOut && std::string(c.what) != "no out") arguments.insert(arguments.end(), {"--out", "out"});
+        const testsupport::ProgramRun run = RunGreeting(scratch, arguments);
+        EXPECT_EQ(run.exitCode, c.status) << run.errors;
+        EXPECT_EQ(run.output, "");
+        const std::string prefix = "quorvane-greeting: ";
+        if (c.message.back() == '*') {
+            EXPECT_EQ(run.errors.rfind(prefix + c.message.substr(0, c.message.size() - 1), 0), 0u) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, prefix + c.message + "\n");
+        }
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << "one line: " << run.errors;
+        EXPECT_EQ(Tree(scratch.Path()), before) << "something was written";
+    }
+}
+
+// The records of an archive, by name.
+std::map<std::string, std::vector<std::uint8_t>> Records(const fs::path& file) {
+    platform::MediaArchive archive(file);
+    std::map<std::string, std::vector<std::uint8_t>> records;
+    for (const std::string& name : archive.RecordNames()) {
+        EXPECT_TRUE(archive.ReadRecord(name, records[name])) << archive.Error();
+    }
+    return records;
+}
+
+TEST(GreetingProgram, MakesAFolderWithTheShowAndAnArchiveHoldingTheGreeting) {
+    const ScratchFolder scratch;
+    ASSERT_TRUE(testsupport::WriteFile(scratch / "cake.png", Png(IntSize{64, 48})));
+    const fs::path song = testsupport::MediaRecordPath("song.mod");
+    const testsupport::ProgramRun run = RunGreeting(
+        scratch, {"--name", "Łukasz", "--line", "Wszystkiego   najlepszego  Łukasz", "--line", "Ζωή και Влада",
+                  "--caption", "Sto lat, Łukasz!", "--colours", "#00ff7f,102030", "--song", song.string(), "--picture",
+                  "cake.png", "--out", "greeting/"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_NE(run.output.find("run greeting/quorvane to play the greeting"), std::string::npos) << run.output;
+    // Nothing but the folder, which holds the show and its archive.
+    EXPECT_EQ(Tree(scratch.Path()),
+              (std::set<std::string>{"cake.png", "greeting", "greeting/media.asdb", "greeting/quorvane"}));
+    EXPECT_EQ(testsupport::ReadFile(scratch / "greeting/quorvane"),
+              testsupport::ReadFile(testsupport::BuiltProgram("quorvane")));
+
+    const auto made = Records(scratch / "greeting/media.asdb");
+    const auto show = Records(platform::ProgramFolder() / "media.asdb");
+    // Every record of the show is there; those of the greeting replace the show's.
+    for (const auto& [name, bytes] : show) {
+        ASSERT_TRUE(made.contains(name)) << name;
+        const bool replaced = name == "greeting.xml" || name == "logo.bmp" || name == "font1.image" ||
+                              name == "font1.xml" || name == "shot.image";
+        EXPECT_EQ(made.at(name) == bytes, !replaced) << name;
+    }
+    EXPECT_EQ(made.size(), show.size());
+    EXPECT_EQ(made.at("song.mod"), testsupport::ReadBytes(song));
+
+    Greeting greeting;
+    std::string error;
+    ASSERT_TRUE(ReadGreetingRecord(made.at("greeting.xml"), greeting, error)) << error;
+    EXPECT_EQ(greeting.name, "Łukasz");
+    EXPECT_EQ(greeting.caption, "Sto lat, Łukasz!");
+    EXPECT_EQ(greeting.lines, (std::vector<std::string>{"Wszystkiego   najlepszego  Łukasz", "Ζωή και Влада"}));
+    EXPECT_EQ(JoinGreetingLines(greeting.lines), "Wszystkiego   najlepszego   Łukasz   -   Ζωή   και   Влада");
+    EXPECT_EQ(greeting.top, 0xFF00FF7Fu);
+    EXPECT_EQ(greeting.bottom, 0xFF102030u);
+
+    // The font holds exactly the characters of the scrolling text.
+    const std::vector<std::uint8_t>& descriptor = made.at("font1.xml");
+    const std::unique_ptr<platform::XmlNode> root = platform::ParseXml(descriptor);
+    ASSERT_NE(root, nullptr);
+    std::u32string listed;
+    const platform::XmlNode* chars = platform::ChildNode(root.get(), "chars");
+    for (std::int32_t i = 0; i < platform::ChildCount(chars); ++i) {
+        listed += static_cast<char32_t>(std::stoul(platform::AttributeText(platform::ChildAt(chars, i), "id")));
+    }
+    std::u32string text;
+    std::size_t badByte = 0;
+    ASSERT_TRUE(DecodeUtf8(JoinGreetingLines(greeting.lines), text, badByte));
+    EXPECT_EQ(listed, CharactersOf(text));
+
+    const std::unique_ptr<platform::Bitmap> logo = platform::Bitmap::FromBmp(made.at("logo.bmp"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->Width(), 697);
+    EXPECT_EQ(logo->Height(), 84);
+    platform::DecodedPng picture;
+    ASSERT_TRUE(platform::DecodePng(made.at("shot.image"), picture));
+    EXPECT_EQ(picture.size, (IntSize{64, 48}));
+    EXPECT_EQ(picture.patternSize, (IntSize{64, 48}));
+}
+
+// (The blanks around the second name are no part of it.)
+TEST(GreetingProgram, MakingIntoAnExistingFolderReplacesTheGreetingAndLeavesTheRest) {
+    const ScratchFolder scratch;
+    ASSERT_EQ(RunGreeting(scratch, {"--name", "Ada", "--out", "greeting"}).exitCode, 0);
+    scratch.Write("greeting/note.txt", "for Ada");
+    const testsupport::ProgramRun again = RunGreeting(scratch, {"--name", "  Zoë ", "--out", "greeting"});
+    ASSERT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_EQ(Tree(scratch.Path()),
+              (std::set<std::string>{"greeting", "greeting/media.asdb", "greeting/quorvane", "greeting/note.txt"}));
+    Greeting greeting;
+    std::string error;
+    ASSERT_TRUE(ReadGreetingRecord(Records(scratch / "greeting/media.asdb").at("greeting.xml"), greeting, error));
+    EXPECT_EQ(greeting.name, "Zoë");
+    EXPECT_EQ(greeting.caption, "Happy Birthday Zoë!");
+}
+
+TEST(GreetingProgram, HelpAndVersion) {
+    const ScratchFolder scratch;
+    const testsupport::ProgramRun help = RunGreeting(scratch, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--name NAME"), std::string::npos);
+    const testsupport::ProgramRun version = RunGreeting(scratch, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, std::string("quorvane-greeting ") + QV_VERSION + "\n");
+}
+
+}  // namespace
