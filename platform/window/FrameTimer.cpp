@@ -77,6 +77,8 @@ void FrameTimer::SetEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
+void FrameTimer::Resume() { previous_ = clock_(); }
+
 void FrameTimer::Idle() {
     if (fixedStep_) {
         if (!enabled_) return;

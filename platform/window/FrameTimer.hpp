@@ -58,6 +58,10 @@ public:
     // Enabling clears the mark of a process call, so the first pass adds no tick.
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
+    // Restarts the measurement from now: the time since the previous pass (a
+    // pause the loop took on purpose, not a stall) adds no ticks. The fraction
+    // in the accumulator stays.
+    void Resume();
 
     void SetOnTimer(Event onTimer) { onTimer_ = std::move(onTimer); }
     void SetOnProcess(Event onProcess) { onProcess_ = std::move(onProcess); }

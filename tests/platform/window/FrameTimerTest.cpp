@@ -132,7 +132,9 @@ TEST(FrameTimer, TicksMeasuredWithoutAProcessCallAreDropped) {
     EXPECT_EQ(loop.ticks, 2);
 }
 
-TEST(FrameTimer, StallRunsAtMost32TicksAndKeepsTheFraction) {
+// A stall runs at most 32 ticks; a pause taken on purpose (the page hidden) and
+// ended with Resume() runs none of its time. Both keep the fraction.
+TEST(FrameTimer, StallRunsAtMost32TicksAResumedPauseNoneAndBothKeepTheFraction) {
     FakeLoop loop;
     loop.timer.SetEnabled(true);
     loop.Pass(0);
@@ -148,6 +150,22 @@ TEST(FrameTimer, StallRunsAtMost32TicksAndKeepsTheFraction) {
         EXPECT_EQ(loop.ticks - before, 32) << "stall of " << stall << " ns";
         EXPECT_EQ(loop.timer.Accumulator(), fraction);
     }
+
+    const int ticksBefore = loop.ticks;
+    loop.now += 600 * kNsPerSecond;  // hidden for ten minutes
+    loop.timer.Resume();
+    loop.Pass(10 * kNsPerMs);  // 0.6 tick since the resume: with the half kept, one runs
+    EXPECT_EQ(loop.ticks, ticksBefore + 1);
+    EXPECT_EQ(loop.timer.Accumulator(),
+              fraction + platform::FixedTicksFor(10 * kFixedOne, loop.timer.TickPeriod()) - kFixedOne);
+
+    // Resumed twice without a pass between: still only the time since the last one.
+    loop.now += 5 * kNsPerSecond;
+    loop.timer.Resume();
+    loop.now += 5 * kNsPerSecond;
+    loop.timer.Resume();
+    loop.Pass(kNsPerMs);
+    EXPECT_EQ(loop.ticks, ticksBefore + 1);
 }
 
 TEST(FrameTimer, ProcessWithoutHandlerKeepsOnlyTheFraction) {
