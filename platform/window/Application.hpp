@@ -7,9 +7,10 @@
 //
 // In the browser the loop must never block: Run() hands the passes to the
 // browser's animation frames and never returns (the caller's stack stays as it
-// is, so what it holds lives on), and the timers are polled between frames too. When the page's
-// address asks for a tick, the application runs on the fixed clock
-// (FixedClock.hpp) and stops drawing once that tick's frame is shown.
+// is, so what it holds lives on), and the timers are polled between frames too.
+// When the page's address asks for a tick, the application runs on the fixed
+// clock (FixedClock.hpp) and ends its animation frames once that tick's frame
+// is drawn. While the page is hidden the show and its music pause together.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,6 +64,16 @@ public:
     bool OnFixedClock() const { return stopTick_ >= 0; }
     // Frames drawn on the fixed clock so far.
     std::int64_t FixedFrame() const { return fixedFrame_; }
+    // The frame of the stop tick is drawn: nothing is left to do but events.
+    bool FixedClockStopped() const { return OnFixedClock() && fixedFrame_ > stopTick_; }
+
+    // The page hidden (another tab in front, the browser minimised): passes
+    // draw no frame and fire no timer, and the sound devices pause, so the show
+    // and its music stop together. Shown again, both go on where they stopped:
+    // the hidden time is not a stall for the frame timer to catch up on. The
+    // browser reports the page's visibility; elsewhere nobody calls this.
+    void SetPageHidden(bool hidden);
+    bool PageHidden() const { return pageHidden_; }
 
 private:
     void Handle(const SDL_Event& event);
@@ -79,6 +90,7 @@ private:
     std::function<void()> onResize_;
     std::int64_t stopTick_ = -1;
     std::int64_t fixedFrame_ = 0;
+    bool pageHidden_ = false;
 };
 
 }  // namespace platform
