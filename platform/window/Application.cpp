@@ -90,6 +90,9 @@ void AnimationFrame(void* self) {
     }
 }
 
+// The application whose loop the browser runs, for the page's script.
+Application* g_browserApplication = nullptr;
+
 EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
     static_cast<Application*>(self)->SetPageHidden(event->hidden != 0);
     return EM_FALSE;
@@ -212,6 +215,7 @@ void Application::Run() {
         SetPageHidden(true);
     }
     g_loop = BrowserLoop::Running;
+    g_browserApplication = this;
     if (!pageHidden_) StartTimerPolls(*this);
     // Never returns: the browser calls the passes from here on.
     emscripten_set_main_loop_arg(AnimationFrame, this, 0, 1);
@@ -229,3 +233,16 @@ void Application::DispatchTimers(std::uint64_t nowMs) {
 }
 
 }  // namespace platform
+
+#ifdef __EMSCRIPTEN__
+// For the page's script: frames drawn and ticks run so far by the loop the
+// browser runs (0 before it starts).
+extern "C" EMSCRIPTEN_KEEPALIVE double qv_frames_drawn() {
+    const platform::Application* application = platform::g_browserApplication;
+    return application != nullptr ? static_cast<double>(application->Timer().FramesRaised()) : 0.0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double qv_ticks_run() {
+    const platform::Application* application = platform::g_browserApplication;
+    return application != nullptr ? static_cast<double>(application->Timer().TicksRun()) : 0.0;
+}
+#endif

@@ -40,6 +40,7 @@ public:
 
     // The process-wide frame timer; disabled until someone enables it.
     FrameTimer& Timer() { return timer_; }
+    const FrameTimer& Timer() const { return timer_; }
 
     // The timer stays registered until removed; its owner removes it before it dies.
     void AddTimer(WindowTimer& timer);

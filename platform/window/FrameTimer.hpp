@@ -75,8 +75,13 @@ public:
     std::uint64_t Accumulator() const { return accumulator_; }
     // Frames raised during the last whole second of measured time.
     std::int32_t FrameRate() const { return frameRate_; }
+    // Frame events raised and process events raised (ticks run) since the start.
+    std::uint64_t FramesRaised() const { return framesRaised_; }
+    std::uint64_t TicksRun() const { return ticksRun_; }
 
 private:
+    void RaiseFrame();
+
     Clock clock_;
     std::uint64_t frequency_;
     Sleep sleep_;
@@ -97,6 +102,8 @@ private:
     std::uint64_t fpsTime_ = 0;
     std::int32_t fpsFrames_ = 0;
     std::int32_t frameRate_ = 0;
+    std::uint64_t framesRaised_ = 0;
+    std::uint64_t ticksRun_ = 0;
 };
 
 }  // namespace platform

@@ -196,6 +196,9 @@ TEST(FrameTimer, SixtyTicksPerSecondAtAnyFrameRate) {
         }
         EXPECT_NEAR(loop.ticks, 600, 1) << fps << " fps";
         EXPECT_EQ(loop.frames, static_cast<int>(frames) + 1);
+        // The timer's own counts, which the web page reads.
+        EXPECT_EQ(loop.timer.FramesRaised(), static_cast<std::uint64_t>(loop.frames));
+        EXPECT_EQ(loop.timer.TicksRun(), static_cast<std::uint64_t>(loop.ticks));
     }
 }
 
@@ -294,6 +297,8 @@ TEST(FrameTimer, FixedStepRunsOneTickPerPassWhateverTheClock) {
     for (const std::uint64_t ns : passes) loop.Pass(ns);
     EXPECT_EQ(ticksSeenByFrames, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(loop.ticks, 6);
+    EXPECT_EQ(loop.timer.FramesRaised(), 6u);
+    EXPECT_EQ(loop.timer.TicksRun(), 6u);
     EXPECT_TRUE(loop.sleeps.empty());
 }
 
