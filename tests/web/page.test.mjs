@@ -313,7 +313,7 @@ describe(`the show as a web page in ${engineName}`, () => {
     await page.close();
   });
 
-  test('F and the button put the page full screen and take it back', async () => {
+  test('F, the button and a double-click put the page full screen and take it back', async () => {
     const { page, console } = await openPage(use.browser, use.url);
     await waitForFirstFrame(page, console);
     const fullscreen = () => page.evaluate(() => [document.fullscreenElement !== null, document.body.dataset.fullscreen]);
@@ -330,6 +330,25 @@ describe(`the show as a web page in ${engineName}`, () => {
     await page.click('#fullscreen');
     await waitForState(page, () => document.body.dataset.fullscreen === 'off', 10000, console);
     assert.deepEqual(await fullscreen(), [false, 'off']);
+    await page.mouse.click(500, 400, { count: 2 });
+    await waitForState(page, () => document.body.dataset.fullscreen === 'on', 10000, console);
+    await page.mouse.click(500, 400, { count: 2 });
+    await waitForState(page, () => document.body.dataset.fullscreen === 'off', 10000, console);
+    await page.close();
+  });
+
+  test('a browser without full screen offers no button, and F does nothing', async () => {
+    const page = await use.browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      for (const name of ['fullscreenEnabled', 'webkitFullscreenEnabled']) {
+        Object.defineProperty(Document.prototype, name, { get: () => false });
+      }
+    });
+    await page.goto(use.url, { waitUntil: 'load' });
+    assert.equal(await page.$eval('#fullscreen', (b) => getComputedStyle(b).display), 'none');
+    await page.keyboard.press('f');
+    await sleep(500);
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
     await page.close();
   });
 
