@@ -77,9 +77,14 @@ windows: deps windows-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS) -j $(JOBS)
 	cmake --build $(WINDOWS) --target windows-zip
 
-# The web page: emscripten and Chromium installed where missing, the libraries
-# built once into a prefix outside the tree, the media taken from the native
-# build. Gives $(WEB)/quorvane-web/ and $(WEB)/quorvane-web.zip.
+# The web page: emscripten and the test's browsers installed where missing, the
+# libraries built once into a prefix outside the tree, the media and the link
+# preview's still taken from the native build. Gives $(WEB)/quorvane-web/ and
+# $(WEB)/quorvane-web.zip. WEB_URL is the address the page will be published at
+# (make web WEB_URL=https://example.org/greeting/): its link preview then has
+# absolute addresses, relative ones without it. It is passed on every run, so
+# that a changed (or dropped) address reaches an existing build folder.
+WEB_URL ?=
 web-deps:
 	@scripts/install-web-deps
 	@scripts/build-web-deps
@@ -88,9 +93,12 @@ web-deps:
 WEB_ENV := env NODE_PATH=/usr/share/nodejs PATH=/usr/bin:$$PATH
 
 web: deps web-deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target media -j $(JOBS)
+	cmake --build $(BUILD) --target media quorvane-record -j $(JOBS)
 	@test -f $(WEB)/CMakeCache.txt || $(WEB_ENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release \
-	  -DQV_WEB=ON -DQV_WEB_PREFIX=$$(scripts/build-web-deps --prefix) -DQV_NATIVE_BUILD=$(abspath $(BUILD))
+	  -DQV_WEB=ON -DQV_WEB_PREFIX=$$(scripts/build-web-deps --prefix) -DQV_NATIVE_BUILD=$(abspath $(BUILD)) \
+	  -DQV_WEB_URL:STRING='$(WEB_URL)'
+	@grep -qxF 'QV_WEB_URL:STRING=$(WEB_URL)' $(WEB)/CMakeCache.txt || \
+	  $(WEB_ENV) cmake -S . -B $(WEB) -DQV_WEB_URL:STRING='$(WEB_URL)'
 	$(WEB_ENV) cmake --build $(WEB) -j $(JOBS)
 	$(WEB_ENV) cmake --build $(WEB) --target web-zip
 

@@ -1,16 +1,58 @@
 # The web page build (QV_WEB=ON, configured with emcmake): the show compiled to
 # WebAssembly as quorvane.js + quorvane.wasm, drawing with WebGL 2 and playing
-# through the browser's audio. The page (web/) loads media.asdb from beside
-# itself. Target web-zip stages the page in quorvane-web/ and packs
+# through the browser's audio. The page (web/) loads the program and media.asdb
+# from beside itself; preview.png beside it is its link preview's picture. Target web-zip stages the page in quorvane-web/ and packs
 # quorvane-web.zip; the page folder is what a static web server publishes.
 include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
 
 set(QV_WEB_STAGE ${CMAKE_BINARY_DIR}/quorvane-web)
 set(QV_WEB_ZIP ${CMAKE_BINARY_DIR}/quorvane-web.zip)
 set(QV_WEB_SOURCE ${CMAKE_SOURCE_DIR}/web)
-# The page's own files beside the program.
-set(QV_WEB_PAGE_FILES ${QV_WEB_SOURCE}/index.html ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js)
+# The page's own files beside the program (index.html is made from its template).
+set(QV_WEB_PAGE_FILES ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js)
 qv_media_from_native_build(${QV_WEB_STAGE})
+
+# The page's head: its caption and the link preview that chat apps and social
+# sites show for a link to it. Previews need absolute addresses, so QV_WEB_URL
+# is the address the page will be published at (make web WEB_URL=...).
+set(QV_WEB_CAPTION "Happy Birthday Glimmerax!" CACHE STRING "The page's title and its link preview's")
+set(QV_WEB_DESCRIPTION
+    "A birthday greeting that plays in the browser: stars, a burning logo, fireworks and a tune of its own."
+    CACHE STRING "The page's description in its link preview")
+set(QV_WEB_URL "" CACHE STRING "The address the page will be published at (https://example.org/greeting/); empty: relative addresses")
+# The values reach the page's script through a file, whatever characters they hold;
+# it changes only when they do.
+file(WRITE ${CMAKE_BINARY_DIR}/web-page-values.cmake.new
+  "set(CAPTION [==[${QV_WEB_CAPTION}]==])\nset(DESCRIPTION [==[${QV_WEB_DESCRIPTION}]==])\nset(WEB_URL [==[${QV_WEB_URL}]==])\n")
+configure_file(${CMAKE_BINARY_DIR}/web-page-values.cmake.new ${CMAKE_BINARY_DIR}/web-page-values.cmake COPYONLY)
+
+# The preview's still: one frame of the main phase (a rocket, the model and the
+# greeting under way), drawn by the native build's recorder, the show's own size.
+set(QV_WEB_PREVIEW_TICK 1500)
+set(QV_RECORDER ${QV_NATIVE_BUILD}/bin/quorvane-record${CMAKE_HOST_EXECUTABLE_SUFFIX})
+if(NOT EXISTS ${QV_RECORDER})
+  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no recorder: build its `quorvane-record` target first")
+endif()
+string(LENGTH "${QV_WEB_PREVIEW_TICK}" digits)
+math(EXPR zeros "6 - ${digits}")
+string(REPEAT "0" ${zeros} padding)
+set(QV_WEB_PREVIEW ${CMAKE_BINARY_DIR}/preview.png)
+add_custom_command(OUTPUT ${QV_WEB_PREVIEW}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/preview-frames
+  COMMAND ${QV_RECORDER} --start ${QV_WEB_PREVIEW_TICK} --seconds 0.02 --frames ${CMAKE_BINARY_DIR}/preview-frames
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/preview-frames/frame-${padding}${QV_WEB_PREVIEW_TICK}.png
+          ${QV_WEB_PREVIEW}
+  DEPENDS ${QV_RECORDER} ${QV_NATIVE_BUILD}/bin/media.asdb
+  COMMENT "Recording the link preview's still (tick ${QV_WEB_PREVIEW_TICK})"
+  VERBATIM)
+set(QV_WEB_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/scripts/WebPage.cmake)
+add_custom_command(OUTPUT ${QV_WEB_STAGE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${QV_WEB_SOURCE}/index.html -DOUTPUT=${QV_WEB_STAGE}/index.html
+          -DIMAGE=${QV_WEB_PREVIEW} -DVALUES=${CMAKE_BINARY_DIR}/web-page-values.cmake -P ${QV_WEB_PAGE_SCRIPT}
+  DEPENDS ${QV_WEB_SOURCE}/index.html ${QV_WEB_PAGE_SCRIPT} ${CMAKE_BINARY_DIR}/web-page-values.cmake ${QV_WEB_PREVIEW}
+  COMMENT "Writing the page's index.html"
+  VERBATIM)
 
 # WebGL 2 only (the device's shaders are GLSL ES 3.00). SDL 2.26's audio calls
 # autoResumeAudioContext and dynCall, which this emscripten lacks: the first is
@@ -31,8 +73,8 @@ set_target_properties(quorvane PROPERTIES SUFFIX ".js" LINK_DEPENDS "${QV_WEB_PR
 add_custom_target(web-page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quorvane>
-          $<TARGET_FILE_DIR:quorvane>/quorvane.wasm ${QV_WEB_PAGE_FILES} ${QV_WEB_STAGE}
-  DEPENDS quorvane media ${QV_WEB_PAGE_FILES}
+          $<TARGET_FILE_DIR:quorvane>/quorvane.wasm ${QV_WEB_PAGE_FILES} ${QV_WEB_PREVIEW} ${QV_WEB_STAGE}
+  DEPENDS quorvane media ${QV_WEB_PAGE_FILES} ${QV_WEB_STAGE}/index.html ${QV_WEB_PREVIEW}
   COMMENT "Staging the page in ${QV_WEB_STAGE}"
   VERBATIM)
 add_custom_target(web-zip

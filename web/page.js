@@ -1,12 +1,21 @@
-// The page around the show: where it draws, where its messages go, the hint
-// that a click turns the music on, and what the browser test reads.
+// The page around the show: it downloads the program and the media archive
+// with a loading line, starts the program, shows the show's messages where the
+// show would be, says how to turn the music on, and offers full screen. The
+// browser test reads the state it keeps in the body's data attributes.
 (function () {
   'use strict';
   var canvas = document.getElementById('canvas');
   var message = document.getElementById('message');
   var hint = document.getElementById('hint');
+  var loading = document.getElementById('loading');
+  var loadingText = document.getElementById('loading-text');
+  var loadingFill = document.getElementById('loading-fill');
+  var fullscreenButton = document.getElementById('fullscreen');
   var state = document.body.dataset;
   state.show = 'loading';
+
+  // A download that gets no data for this long has failed.
+  var kStallMs = 30000;
 
   function showMessage(title, text) {
     message.textContent = '';
@@ -17,15 +26,147 @@
     message.hidden = false;
     canvas.hidden = true;
     hint.hidden = true;
+    loading.hidden = true;
+    fullscreenButton.hidden = true;
     state.show = 'message';
   }
 
-  // Until the browser lets the audio context run, the music waits; the first
-  // key, click or touch starts it (pre.js resumes the context).
+  function programMissing(name) {
+    showMessage('Quorvane', 'The show\'s program (' + name + ') could not be loaded.');
+  }
+
+  // --- music: until the browser lets the audio context run, the music waits;
+  // the first key, click or tap starts it (pre.js resumes the context).
+  var touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  hint.textContent = touch ? 'Tap to turn the music on' : 'Click or press a key to turn the music on';
   function watchAudio(context) {
     function update() { hint.hidden = context.state !== 'suspended' || state.show === 'message'; }
     context.addEventListener('statechange', update);
     update();
+  }
+
+  // --- full screen: the button, a double-click or F; Esc (the browser's) or F
+  // again leaves it. Not offered where the browser has none (phones that only
+  // show videos full screen).
+  var root = document.documentElement;
+  var requestFullscreen = root.requestFullscreen || root.webkitRequestFullscreen;
+  var fullscreenElement = function () { return document.fullscreenElement || document.webkitFullscreenElement || null; };
+  var exitFullscreen = document.exitFullscreen || document.webkitExitFullscreen;
+  var canFullscreen = !!(requestFullscreen && (document.fullscreenEnabled || document.webkitFullscreenEnabled));
+  function toggleFullscreen() {
+    if (!canFullscreen || state.show === 'message') return;
+    var result = fullscreenElement() ? exitFullscreen.call(document) : requestFullscreen.call(root);
+    if (result && result.catch) result.catch(function (error) { console.warn('full screen: ' + error.message); });
+  }
+  function fullscreenChanged() {
+    var on = fullscreenElement() !== null;
+    state.fullscreen = on ? 'on' : 'off';
+    fullscreenButton.title = on ? 'Leave full screen (F or Esc)' : 'Full screen (F)';
+    fullscreenButton.setAttribute('aria-label', on ? 'Leave full screen' : 'Full screen');
+  }
+  if (canFullscreen) {
+    fullscreenButton.hidden = false;
+    fullscreenButton.addEventListener('click', function (event) {
+      event.stopPropagation();
+      toggleFullscreen();
+      fullscreenButton.blur();
+    });
+    canvas.addEventListener('dblclick', toggleFullscreen);
+    document.addEventListener('keydown', function (event) {
+      if ((event.key === 'f' || event.key === 'F') && !event.ctrlKey && !event.metaKey && !event.altKey && !event.repeat) {
+        toggleFullscreen();
+      }
+    });
+    document.addEventListener('fullscreenchange', fullscreenChanged);
+    document.addEventListener('webkitfullscreenchange', fullscreenChanged);
+    fullscreenChanged();
+  }
+
+  // --- loading: what is fetched and how far, until the first frame.
+  var downloads = [];
+  function megabytes(bytes) { return (bytes / 1e6).toFixed(1) + ' MB'; }
+  function showProgress() {
+    if (loading.hidden) return;
+    var loaded = 0, total = 0, known = true, done = true;
+    downloads.forEach(function (d) {
+      loaded += d.loaded;
+      total += d.total || 0;
+      if (!d.total) known = false;
+      if (!d.done) done = false;
+    });
+    var text;
+    if (done) {
+      text = 'Starting the show';
+      known = false;
+    } else if (known) {
+      text = 'Loading the program and the media: ' + megabytes(loaded) + ' of ' + megabytes(total);
+      loadingFill.style.width = Math.min(100, (100 * loaded) / total).toFixed(1) + '%';
+    } else {
+      text = 'Loading the program and the media: ' + megabytes(loaded);
+    }
+    loadingText.textContent = text;
+    loading.classList.toggle('unknown', !known);
+    state.loading = done ? 'starting' : 'downloading';
+  }
+
+  // The bytes of `name` beside the page, or null when they cannot be had: an
+  // answer other than 200, a broken connection, or no data for kStallMs.
+  function download(name) {
+    var entry = { name: name, loaded: 0, total: 0, done: false };
+    downloads.push(entry);
+    var controller = window.AbortController ? new AbortController() : null;
+    var watchdog = 0;
+    function watch() {
+      clearTimeout(watchdog);
+      watchdog = setTimeout(function () {
+        console.warn(name + ': no data for ' + kStallMs / 1000 + ' s');
+        if (controller) controller.abort();
+      }, kStallMs);
+    }
+    watch();
+    return fetch(name, { cache: 'no-cache', signal: controller ? controller.signal : undefined })
+      .then(function (response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        // A compressed answer's length is not that of the bytes read.
+        var encoding = response.headers.get('Content-Encoding');
+        var length = Number(response.headers.get('Content-Length'));
+        if ((!encoding || encoding === 'identity') && length > 0) entry.total = length;
+        showProgress();
+        watch();
+        if (!response.body || !response.body.getReader) return response.arrayBuffer();
+        var reader = response.body.getReader();
+        var chunks = [];
+        function next() {
+          return reader.read().then(function (part) {
+            if (part.done) return;
+            chunks.push(part.value);
+            entry.loaded += part.value.length;
+            if (entry.total && entry.loaded > entry.total) entry.total = 0;
+            watch();
+            showProgress();
+            return next();
+          });
+        }
+        return next().then(function () {
+          var bytes = new Uint8Array(entry.loaded);
+          var at = 0;
+          chunks.forEach(function (chunk) { bytes.set(chunk, at); at += chunk.length; });
+          return bytes.buffer;
+        });
+      })
+      .then(function (bytes) {
+        entry.loaded = bytes.byteLength;
+        return bytes;
+      }, function (error) {
+        console.warn(name + ' could not be loaded: ' + error.message);
+        return null;
+      })
+      .then(function (bytes) {
+        clearTimeout(watchdog);
+        entry.done = true;
+        showProgress();
+        return bytes;
+      });
   }
 
   window.Module = {
@@ -33,12 +174,15 @@
     showMessage: showMessage,
     onAudioContext: watchAudio,
     framesDrawn: 0,
-    // The first pass of the loop marks the first frame drawn.
+    // After each pass of the loop; a pass draws a frame unless the page is hidden.
     postMainLoop: function () {
+      if (document.hidden) return;
       Module.framesDrawn += 1;
       if (state.firstFrameMs === undefined) {
         state.firstFrameMs = String(Math.round(performance.now()));
         if (state.show === 'loading') state.show = 'running';
+        loading.hidden = true;
+        delete state.loading;
       }
     },
     onFixedClockStopped: function (tick) { state.stoppedTick = String(tick); },
@@ -53,10 +197,23 @@
   if (location.protocol === 'file:') {
     showMessage('Quorvane', 'This page needs a web server: browsers do not load its program from a file. ' +
       'Serve the folder (for example with make serve-web) and open its address.');
+    return;
   }
-  window.addEventListener('error', function (event) {
-    if (event.target instanceof HTMLScriptElement && state.show === 'loading') {
-      showMessage('Quorvane', 'The show\'s program (' + event.target.getAttribute('src') + ') could not be loaded.');
-    }
-  }, true);
+
+  // The three downloads run side by side; the program starts once its two
+  // parts are here, and waits for the archive itself (pre.js). Without the
+  // archive it reports the archive missing, as on the desktop.
+  var script = download('quorvane.js');
+  var wasm = download('quorvane.wasm');
+  Module.mediaArchive = download('media.asdb');
+  showProgress();
+  Promise.all([script, wasm]).then(function (parts) {
+    if (state.show === 'message') return;
+    if (parts[0] === null) return programMissing('quorvane.js');
+    if (parts[1] === null) return programMissing('quorvane.wasm');
+    Module.wasmBinary = parts[1];
+    var element = document.createElement('script');
+    element.src = URL.createObjectURL(new Blob([parts[0]], { type: 'text/javascript' }));
+    document.body.appendChild(element);
+  });
 })();

@@ -1,25 +1,27 @@
 // Part of quorvane.js, run before the program starts (emcc --pre-js).
 
-// The media archive lies beside the page. It is fetched into the program's file
-// system before main runs; when it cannot be had, nothing is written and the
-// show reports the archive as missing, as it does on the desktop.
+// The media archive lies beside the page, which downloads it (Module.mediaArchive:
+// a promise of its bytes, or of null when it cannot be had). It is written into
+// the program's file system before main runs; without it nothing is written and
+// the show reports the archive as missing, as it does on the desktop.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   addRunDependency('media.asdb');
-  fetch('media.asdb', { cache: 'no-cache' })
+  var archive = Module['mediaArchive'] || fetch('media.asdb', { cache: 'no-cache' })
     .then(function (response) { return response.ok ? response.arrayBuffer() : null; })
-    .catch(function () { return null; })
-    .then(function (bytes) {
-      if (bytes !== null) FS.writeFile('/media.asdb', new Uint8Array(bytes));
-      removeRunDependency('media.asdb');
-    });
+    .catch(function () { return null; });
+  archive.then(function (bytes) {
+    if (bytes !== null) FS.writeFile('/media.asdb', new Uint8Array(bytes));
+    removeRunDependency('media.asdb');
+  });
 });
 
 // SDL's audio asks for this helper, which this emscripten does not have:
 // browsers keep an audio context suspended until the page gets a gesture, so it
-// is resumed on the first key, click or touch.
+// is resumed on the first key, click or tap (browsers count the end of a touch,
+// not its start, as the gesture).
 function autoResumeAudioContext(context) {
-  var events = ['keydown', 'mousedown', 'touchstart'];
+  var events = ['keydown', 'mousedown', 'pointerup', 'touchend', 'click'];
   function resume() {
     if (context.state === 'suspended') context.resume();
     if (context.state !== 'suspended') {
@@ -39,4 +41,10 @@ Module['readBackBuffer'] = function () {
   var width = _qv_back_buffer_width();
   var height = _qv_back_buffer_height();
   return { width: width, height: height, rgba: HEAPU8.slice(pixels, pixels + width * height * 4) };
+};
+
+// How far the show's loop has come: frames drawn and ticks run (the frame
+// timer's counts; 0 before the loop starts).
+Module['loopCounts'] = function () {
+  return { frames: _qv_frames_drawn(), ticks: _qv_ticks_run() };
 };

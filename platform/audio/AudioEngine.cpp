@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/audio/AudioDecoder.hpp"
 #include "platform/window/FixedClock.hpp"
@@ -13,6 +14,11 @@ namespace {
 
 constexpr std::size_t kBlockFrames = 1024;
 constexpr int kDeviceFrames = 1024;
+
+// The engines whose device is open, and whether outputs are paused; the main
+// thread's only, as every call on an engine.
+std::vector<std::uint32_t> g_openDevices;
+bool g_outputsPaused = false;
 
 float ClampParameter(int index, float value) {
     switch (index) {
@@ -116,7 +122,8 @@ bool AudioEngine::Init(int maxChannels, Output output) {
                 std::lock_guard lock(state_);
                 stats_.bufferMs = 1000.0 * have.samples / have.freq;
             }
-            SDL_PauseAudioDevice(deviceId_, 0);
+            SDL_PauseAudioDevice(deviceId_, g_outputsPaused ? 1 : 0);
+            g_openDevices.push_back(deviceId_);
         } else {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             sdlAudioStarted_ = false;
@@ -131,6 +138,7 @@ bool AudioEngine::Close() {
     DetachFromFixedClock(*this);
     // Closing the device waits for a running callback, which takes state_: hold nothing here.
     if (deviceId_ != 0) {
+        g_openDevices.erase(std::remove(g_openDevices.begin(), g_openDevices.end(), deviceId_), g_openDevices.end());
         SDL_CloseAudioDevice(deviceId_);
         deviceId_ = 0;
     }
@@ -147,6 +155,13 @@ bool AudioEngine::Close() {
     initialised_ = false;
     return true;
 }
+
+void AudioEngine::PauseOutputs(bool paused) {
+    g_outputsPaused = paused;
+    for (const std::uint32_t device : g_openDevices) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+}
+
+bool AudioEngine::OutputsPaused() { return g_outputsPaused; }
 
 bool AudioEngine::IsInitialised() const { return initialised_; }
 bool AudioEngine::HasOutputDevice() const { return deviceId_ != 0; }

@@ -166,6 +166,13 @@ public:
 
     MixStats DeviceStats() const;
 
+    // Pauses or resumes the output device of every engine in the process (the
+    // web page while it is hidden): the device's thread stops mixing, so every
+    // sound goes on from where it stopped. A device opened while outputs are
+    // paused starts paused. Engines without a device are not affected.
+    static void PauseOutputs(bool paused);
+    static bool OutputsPaused();
+
 private:
     struct Band;
     struct Sound;

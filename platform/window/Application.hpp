@@ -7,9 +7,10 @@
 //
 // In the browser the loop must never block: Run() hands the passes to the
 // browser's animation frames and never returns (the caller's stack stays as it
-// is, so what it holds lives on), and the timers are polled between frames too. When the page's
-// address asks for a tick, the application runs on the fixed clock
-// (FixedClock.hpp) and stops drawing once that tick's frame is shown.
+// is, so what it holds lives on), and the timers are polled between frames too.
+// When the page's address asks for a tick, the application runs on the fixed
+// clock (FixedClock.hpp) and ends its animation frames once that tick's frame
+// is drawn. While the page is hidden the show and its music pause together.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,7 @@ public:
 
     // The process-wide frame timer; disabled until someone enables it.
     FrameTimer& Timer() { return timer_; }
+    const FrameTimer& Timer() const { return timer_; }
 
     // The timer stays registered until removed; its owner removes it before it dies.
     void AddTimer(WindowTimer& timer);
@@ -64,6 +66,16 @@ public:
     bool OnFixedClock() const { return stopTick_ >= 0; }
     // Frames drawn on the fixed clock so far.
     std::int64_t FixedFrame() const { return fixedClock_.Frames(); }
+    // The frame of the stop tick is drawn: nothing is left to do but events.
+    bool FixedClockStopped() const { return OnFixedClock() && fixedClock_.Frames() > stopTick_; }
+
+    // The page hidden (another tab in front, the browser minimised): passes
+    // draw no frame and fire no timer, and the sound devices pause, so the show
+    // and its music stop together. Shown again, both go on where they stopped:
+    // the hidden time is not a stall for the frame timer to catch up on. The
+    // browser reports the page's visibility; elsewhere nobody calls this.
+    void SetPageHidden(bool hidden);
+    bool PageHidden() const { return pageHidden_; }
 
 private:
     void Handle(const SDL_Event& event);
@@ -80,6 +92,7 @@ private:
     std::function<void()> onResize_;
     std::int64_t stopTick_ = -1;
     FixedClock fixedClock_;
+    bool pageHidden_ = false;
 };
 
 }  // namespace platform

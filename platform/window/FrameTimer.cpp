@@ -77,12 +77,14 @@ void FrameTimer::SetEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
+void FrameTimer::Resume() { previous_ = clock_(); }
+
 void FrameTimer::Idle() {
     if (fixedStep_) {
         if (!enabled_) return;
         accumulator_ += kFixedOne;
         processed_ = false;
-        if (onTimer_) onTimer_();
+        RaiseFrame();
         return;
     }
     const std::uint64_t now = clock_();
@@ -112,7 +114,13 @@ void FrameTimer::Idle() {
         fpsTime_ %= 1000 * kFixedOne;
     }
 
-    if (onTimer_) onTimer_();
+    RaiseFrame();
+}
+
+void FrameTimer::RaiseFrame() {
+    if (!onTimer_) return;
+    ++framesRaised_;
+    onTimer_();
 }
 
 void FrameTimer::Process() {
@@ -122,7 +130,10 @@ void FrameTimer::Process() {
         // The handler may call Process() again; the fraction is kept first so that
         // such a call finds no tick to run twice.
         accumulator_ &= kFixedMask;
-        for (std::uint64_t i = 0; i < whole; ++i) onProcess_();
+        for (std::uint64_t i = 0; i < whole; ++i) {
+            ++ticksRun_;
+            onProcess_();
+        }
         return;
     }
     accumulator_ &= kFixedMask;

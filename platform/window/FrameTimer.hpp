@@ -57,6 +57,10 @@ public:
     // Enabling clears the mark of a process call, so the first pass adds no tick.
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
+    // Restarts the measurement from now: the time since the previous pass (a
+    // pause the loop took on purpose, not a stall) adds no ticks. The fraction
+    // in the accumulator stays.
+    void Resume();
 
     void SetOnTimer(Event onTimer) { onTimer_ = std::move(onTimer); }
     void SetOnProcess(Event onProcess) { onProcess_ = std::move(onProcess); }
@@ -70,8 +74,13 @@ public:
     std::uint64_t Accumulator() const { return accumulator_; }
     // Frames raised during the last whole second of measured time.
     std::int32_t FrameRate() const { return frameRate_; }
+    // Frame events raised and process events raised (ticks run) since the start.
+    std::uint64_t FramesRaised() const { return framesRaised_; }
+    std::uint64_t TicksRun() const { return ticksRun_; }
 
 private:
+    void RaiseFrame();
+
     Clock clock_;
     std::uint64_t frequency_;
     Sleep sleep_;
@@ -92,6 +101,8 @@ private:
     std::uint64_t fpsTime_ = 0;
     std::int32_t fpsFrames_ = 0;
     std::int32_t frameRate_ = 0;
+    std::uint64_t framesRaised_ = 0;
+    std::uint64_t ticksRun_ = 0;
 };
 
 }  // namespace platform

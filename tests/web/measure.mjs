@@ -1,18 +1,27 @@
-// Figures of the web page for the README: the download (raw and gzip), the time
-// from page load to the first frame, and frames per second over ten seconds of
-// the show, in headless Chromium with software WebGL (SwiftShader).
+// Figures of the web page for the docs: the download (raw and gzip), and in
+// each engine the time from the page's navigation to the first frame and the
+// frames per second over ten seconds from it, headless with software WebGL
+// (browsers.mjs starts the engines as the browser test does).
 //
-//   node tests/web/measure.mjs [page folder]      (default build-web/quorvane-web)
+//   node tests/web/measure.mjs [page folder] [chromium] [firefox] [--runs N]
+//
+// The page folder defaults to build-web/quorvane-web, the engines to both, the
+// runs (page loads per engine) to 3.
 import fs from 'node:fs';
-import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
+import { engines, startServer } from './browsers.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const folder = path.resolve(process.argv[2] ?? path.join(here, '..', '..', 'build-web', 'quorvane-web'));
+const args = process.argv.slice(2);
+let runs = 3;
+const runsAt = args.indexOf('--runs');
+if (runsAt >= 0) runs = Number(args.splice(runsAt, 2)[1]);
+const chosen = args.filter((a) => a in engines);
+const folder = path.resolve(args.find((a) => !(a in engines)) ?? path.join(here, '..', '..', 'build-web', 'quorvane-web'));
 const seconds = 10;
 
 let raw = 0, gzip = 0;
@@ -24,34 +33,33 @@ for (const name of ['quorvane.wasm', 'quorvane.js', 'media.asdb', 'index.html', 
   console.log(`${name.padEnd(14)} ${String(bytes.length).padStart(9)} bytes, gzip -9 ${String(packed).padStart(9)}`);
 }
 console.log(`${'all'.padEnd(14)} ${String(raw).padStart(9)} bytes, gzip -9 ${String(gzip).padStart(9)}`);
+console.log(`preview.png    ${String(fs.statSync(path.join(folder, 'preview.png')).size).padStart(9)} bytes (fetched by link previews only)`);
 
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
-  const file = path.join(folder, path.basename(name));
-  if (!fs.existsSync(file)) { response.writeHead(404); response.end(); return; }
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const browser = await puppeteer.launch({
-  executablePath: process.env.QV_CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const served = await startServer(folder);
 try {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
-  await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
-  await page.waitForFunction(() => document.body.dataset.firstFrameMs !== undefined, { timeout: 60000 });
-  const firstFrameMs = await page.evaluate(() => Number(document.body.dataset.firstFrameMs));
-  console.log(`first frame    ${firstFrameMs} ms after the page's navigation started`);
-  const before = await page.evaluate(() => [Module.framesDrawn, performance.now()]);
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const after = await page.evaluate(() => [Module.framesDrawn, performance.now()]);
-  const fps = ((after[0] - before[0]) * 1000) / (after[1] - before[1]);
-  console.log(`frame rate     ${fps.toFixed(1)} frames per second over ${seconds} s from the first frame on`);
+  for (const name of chosen.length > 0 ? chosen : Object.keys(engines)) {
+    const session = await engines[name].launch();
+    try {
+      for (let run = 1; run <= runs; ++run) {
+        const page = await session.browser.newPage();
+        await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+        await page.goto(served.url, { waitUntil: 'load' });
+        await page.waitForFunction(() => document.body.dataset.firstFrameMs !== undefined ||
+          document.body.dataset.show === 'message', { timeout: 90000, polling: 50 });
+        const firstFrameMs = await page.evaluate(() => Number(document.body.dataset.firstFrameMs));
+        const before = await page.evaluate(() => [Module.framesDrawn, performance.now()]);
+        await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+        const after = await page.evaluate(() => [Module.framesDrawn, performance.now()]);
+        const fps = ((after[0] - before[0]) * 1000) / (after[1] - before[1]);
+        const load = os.loadavg().map((l) => l.toFixed(1)).join(' ');
+        console.log(`${name.padEnd(8)} run ${run}: first frame ${firstFrameMs} ms after navigation, ` +
+          `${fps.toFixed(1)} frames/s over ${seconds} s (load average ${load})`);
+        await page.close();
+      }
+    } finally {
+      await session.close();
+    }
+  }
 } finally {
-  await browser.close();
-  server.close();
+  served.close();
 }

@@ -1,27 +1,29 @@
-// The web page in a real browser: Debian's Chromium, headless, drawing WebGL 2
-// in software (SwiftShader), driven by puppeteer-core. The page is served from
-// a static server on 127.0.0.1 that this test starts.
+// The web page in a real browser, headless, drawing WebGL 2 in software and
+// driven by puppeteer-core: Debian's Chromium or Debian's Firefox ESR (see
+// browsers.mjs for how each is started). The page is served from a static
+// server on 127.0.0.1 that this test starts.
 //
-//   QV_WEB_PAGE=<page folder> QV_WEB_OUTPUT=<folder> node --test tests/web/page.test.mjs
+//   QV_WEB_ENGINE=chromium|firefox QV_WEB_PAGE=<page folder> QV_WEB_OUTPUT=<folder> \
+//     node --test tests/web/page.test.mjs
 //
 // The page folder defaults to build-web/quorvane-web. Frames that do not match,
 // and the screenshot taken 3 s in, are written to QV_WEB_OUTPUT (by default the
 // folder above the page's) to be looked at.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { PNG } from 'pngjs';
-import puppeteer from 'puppeteer-core';
+
+import { engines, startServer } from './browsers.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, '..', '..');
 const pageFolder = path.resolve(process.env.QV_WEB_PAGE ?? path.join(source, 'build-web', 'quorvane-web'));
 const outputFolder = path.resolve(process.env.QV_WEB_OUTPUT ?? path.dirname(pageFolder));
-const chromium = process.env.QV_CHROMIUM ?? '/usr/bin/chromium';
+const engineName = process.env.QV_WEB_ENGINE ?? 'chromium';
 
 const kTitle = 'Happy Birthday Glimmerax!';
 const kClient = { width: 810, height: 610 };
@@ -31,32 +33,11 @@ const kBackBuffer = { width: 713, height: 609 };
 const kToleranceLevels = 8;
 const kToleranceShare = 0.01;
 const kReferenceTicks = [0, 120, 360, 795];
+// The page gives up on a download after this long without data.
+const kStallMs = 30000;
+const kDesktop = { width: 1000, height: 800, deviceScaleFactor: 1 };
 
-// --- a static server for the page folder; `replace` answers chosen paths itself.
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-
-function startServer(folder, replace = {}) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
-    if (name in replace) {
-      const answer = replace[name];
-      response.writeHead(answer.status, { 'Content-Type': 'application/octet-stream' });
-      response.end(answer.body ?? '');
-      return;
-    }
-    const file = path.join(folder, path.normalize(name));
-    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
-  });
-}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // --- pixels
 function readPng(file) {
@@ -80,10 +61,11 @@ function differingPixels(a, b, levels) {
   return count;
 }
 
-// What a frame of the logo phase shows in the 810 x 610 canvas, counted as the
-// Windows test counts its window: grey stars away from the logo and the text,
+// What a frame of the logo phase shows in the canvas, counted as the Windows
+// test counts its window: grey stars away from the logo and the text,
 // fire-coloured pixels on the logo's band, per eighth of the logo's width. The
 // logo's emitters cover x 22..697, y 270..379 of the back buffer, stretched.
+// Counts are per 810 x 610 pixels, whatever size the canvas is shown at.
 function logoCensus(rgba, width, height) {
   const sx = width / kBackBuffer.width;
   const sy = height / kBackBuffer.height;
@@ -106,21 +88,23 @@ function logoCensus(rgba, width, height) {
       }
     }
   }
+  const share = (kClient.width * kClient.height) / (width * height);
+  census.stars = Math.round(census.stars * share);
+  census.flames = Math.round(census.flames * share);
+  census.flameSlices = census.flameSlices.map((n) => Math.round(n * share));
   return census;
 }
 
-// --- the browser
-async function launch() {
-  return puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  });
+const engine = engines[engineName];
+if (!engine) {
+  console.error(`page.test: no engine ${engineName} (chromium or firefox)`);
+  process.exit(2);
 }
 
-async function openPage(browser, url, { withoutWebGl2 = false, audioWaitsForGesture = false } = {}) {
+async function openPage(browser, url, { viewport = kDesktop, withoutWebGl2 = false, audioWaitsForGesture = false,
+  countAnimationFrames = false, watchLoadingLine = false } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+  await page.setViewport(viewport);
   const console = [];
   page.on('console', (m) => console.push(m.text()));
   page.on('pageerror', (e) => console.push(`page error: ${e.message}`));
@@ -134,8 +118,8 @@ async function openPage(browser, url, { withoutWebGl2 = false, audioWaitsForGest
     });
   }
   if (audioWaitsForGesture) {
-    // Headless Chromium lets audio start without a gesture; a browser in front
-    // of a user does not. Here every audio context starts suspended, as there.
+    // Headless browsers may let audio start without a gesture; a browser in
+    // front of a user does not. Here every audio context starts suspended.
     await page.evaluateOnNewDocument(() => {
       const Original = window.AudioContext;
       window.AudioContext = function (...args) {
@@ -146,10 +130,40 @@ async function openPage(browser, url, { withoutWebGl2 = false, audioWaitsForGest
       window.AudioContext.prototype = Original.prototype;
     });
   }
+  if (watchLoadingLine) {
+    // Every state of the loading line, as it changes (the page may be too busy
+    // starting the program to be asked in between).
+    await page.evaluateOnNewDocument(() => {
+      window.loadingLineSeen = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const line = document.getElementById('loading');
+        const note = () => {
+          const now = { shown: !line.hidden, text: line.textContent.trim().replace(/\s+/g, ' '),
+            unknown: line.classList.contains('unknown') };
+          const last = window.loadingLineSeen.at(-1);
+          if (!last || JSON.stringify(last) !== JSON.stringify(now)) window.loadingLineSeen.push(now);
+        };
+        note();
+        new MutationObserver(note).observe(line, { attributes: true, childList: true, characterData: true, subtree: true });
+      });
+    });
+  }
+  if (countAnimationFrames) {
+    await page.evaluateOnNewDocument(() => {
+      const request = window.requestAnimationFrame.bind(window);
+      window.animationFramesAsked = 0;
+      window.requestAnimationFrame = (callback) => {
+        window.animationFramesAsked += 1;
+        return request(callback);
+      };
+    });
+  }
   await page.goto(url, { waitUntil: 'load' });
   return { page, console };
 }
 
+// Waits for `condition` in the page, or for the page's message where that is
+// not what is waited for; a time-out tells the page's state and console.
 async function waitForState(page, condition, timeout, console, ...args) {
   try {
     await page.waitForFunction(condition, { timeout, polling: 100 }, ...args);
@@ -157,6 +171,13 @@ async function waitForState(page, condition, timeout, console, ...args) {
     const state = await page.evaluate(() => JSON.stringify(document.body.dataset)).catch(() => '?');
     throw new Error(`${error.message}; page state ${state}; console:\n${console.join('\n')}`);
   }
+}
+
+async function waitForFirstFrame(page, console) {
+  await waitForState(page, () => document.body.dataset.firstFrameMs !== undefined ||
+    document.body.dataset.show === 'message', 90000, console);
+  const shown = await page.evaluate(() => document.body.dataset.show);
+  assert.equal(shown, 'running', `no first frame: the page shows its message; console:\n${console.join('\n')}`);
 }
 
 // The device's back buffer, read in the page; alpha made opaque as the
@@ -177,69 +198,244 @@ async function backBuffer(page) {
   return { width: frame.width, height: frame.height, rgba };
 }
 
+// Where the canvas lies in the viewport, its drawing buffer, and how far the
+// page could scroll.
+async function layout(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    const scroller = document.scrollingElement;
+    return {
+      left: box.left, top: box.top, width: box.width, height: box.height,
+      bufferWidth: canvas.width, bufferHeight: canvas.height,
+      viewportWidth: window.innerWidth, viewportHeight: window.innerHeight,
+      scrollWidth: scroller.scrollWidth, scrollHeight: scroller.scrollHeight,
+      scrollX: window.scrollX, scrollY: window.scrollY, zoom: window.visualViewport?.scale ?? 1,
+    };
+  });
+}
+
+// The show fills the viewport with its shape: the largest 810 : 610 box that
+// fits, centred, whole, with nothing to scroll; its drawing buffer unchanged.
+function assertFillsViewport(shown) {
+  const fit = Math.min(shown.viewportWidth / kClient.width, shown.viewportHeight / kClient.height);
+  const where = JSON.stringify(shown);
+  assert.ok(Math.abs(shown.width - kClient.width * fit) <= 1, `canvas width ${shown.width}, not ${kClient.width * fit}: ${where}`);
+  assert.ok(Math.abs(shown.height - kClient.height * fit) <= 1, `canvas height ${shown.height}, not ${kClient.height * fit}: ${where}`);
+  assert.ok(Math.abs(shown.left - (shown.viewportWidth - shown.width) / 2) <= 1, `not centred across: ${where}`);
+  assert.ok(Math.abs(shown.top - (shown.viewportHeight - shown.height) / 2) <= 1, `not centred down: ${where}`);
+  assert.ok(shown.left >= -0.5 && shown.top >= -0.5 && shown.left + shown.width <= shown.viewportWidth + 0.5 &&
+    shown.top + shown.height <= shown.viewportHeight + 0.5, `cropped: ${where}`);
+  assert.ok(shown.scrollWidth <= shown.viewportWidth && shown.scrollHeight <= shown.viewportHeight,
+    `the page scrolls: ${where}`);
+  assert.deepEqual([shown.bufferWidth, shown.bufferHeight], [kClient.width, kClient.height]);
+}
+
+const hintOf = (page) => page.$eval('#hint', (h) => (getComputedStyle(h).display !== 'none' ? h.textContent : null));
+const audioState = (page) => page.evaluate(() => Module.audioContext?.state ?? null);
+
 // ---
 if (!fs.existsSync(path.join(pageFolder, 'index.html'))) {
   console.error(`page.test: no page in ${pageFolder}: build it with make web`);
   process.exit(2);
 }
 
-describe('the show as a web page', () => {
-  let browser;
-  let served;
+// The engine launched and the page served for the cases of one group.
+function useBrowser() {
+  const use = {};
   before(async () => {
-    browser = await launch();
-    served = await startServer(pageFolder);
+    use.session = await engine.launch();
+    use.browser = use.session.browser;
+    use.served = await startServer(pageFolder);
+    use.url = use.served.url;
   });
   after(async () => {
-    await browser?.close();
-    served?.server.close();
+    await use.session?.close();
+    use.served?.close();
+  });
+  return use;
+}
+
+describe(`the show as a web page in ${engineName}`, () => {
+  const use = useBrowser();
+
+  test('opens with its title, fills the window, draws stars and the burning logo, and the music waits for a click',
+    async () => {
+      const { page, console } = await openPage(use.browser, use.url, { audioWaitsForGesture: true });
+      await waitForFirstFrame(page, console);
+      const startedAt = Date.now();
+
+      assert.equal(await page.title(), kTitle);
+      assertFillsViewport(await layout(page));
+      assert.equal(await page.$eval('#loading', (l) => getComputedStyle(l).display), 'none',
+        'the loading line stays after the first frame');
+
+      // Browsers start the audio only after a gesture: until then the hint shows.
+      await waitForState(page, () => Module.audioContext?.state === 'suspended', 10000, console);
+      assert.equal(await hintOf(page), 'Click or press a key to turn the music on');
+
+      await sleep(Math.max(0, 3000 - (Date.now() - startedAt)));
+      const shot = PNG.sync.read(Buffer.from(await (await page.$('#canvas')).screenshot({ type: 'png' })));
+      writePng(path.join(outputFolder, `web-page-3s-${engineName}.png`), shot.width, shot.height, shot.data);
+      const census = logoCensus(shot.data, shot.width, shot.height);
+      assert.ok(census.stars >= 200, `too few stars: ${census.stars}`);
+      assert.ok(census.starLevels.size >= 3, `the three layers of stars are not there: ${[...census.starLevels]}`);
+      assert.ok(census.flames >= 10000, `the logo is not burning: ${census.flames} fire pixels`);
+      census.flameSlices.forEach((flames, slice) => {
+        assert.ok(flames >= 300, `no fire on eighth ${slice} of the logo (${flames} pixels)`);
+      });
+
+      await page.mouse.click(400, 300);
+      await waitForState(page, () => Module.audioContext.state === 'running', 10000, console);
+      assert.equal(await hintOf(page), null, 'the hint stays after the music started');
+      assert.equal(await page.evaluate(() => document.body.dataset.show), 'running');
+      await page.close();
+    });
+
+  test('a key starts the music too', async () => {
+    const { page, console } = await openPage(use.browser, use.url, { audioWaitsForGesture: true });
+    await waitForFirstFrame(page, console);
+    await waitForState(page, () => Module.audioContext?.state === 'suspended', 10000, console);
+    await page.keyboard.press('m');
+    await waitForState(page, () => Module.audioContext.state === 'running', 10000, console);
+    assert.equal(await hintOf(page), null);
+    await page.close();
   });
 
-  test('opens with its title and canvas, draws stars and the burning logo, and the music waits for a click', async () => {
-    const { page, console } = await openPage(browser, served.url, { audioWaitsForGesture: true });
-    await waitForState(page, () => document.body.dataset.firstFrameMs !== undefined, 60000, console);
-    const startedAt = Date.now();
+  test('a large screen shows the show larger, with its shape', async () => {
+    const { page, console } = await openPage(use.browser, use.url,
+      { viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } });
+    await waitForFirstFrame(page, console);
+    const shown = await layout(page);
+    assertFillsViewport(shown);
+    assert.ok(shown.width > kClient.width && shown.height > kClient.height, `not larger: ${JSON.stringify(shown)}`);
+    assert.equal(shown.height, 1080);
+    await page.close();
+  });
 
-    assert.equal(await page.title(), kTitle);
-    const canvas = await page.$eval('#canvas', (c) => {
-      const box = c.getBoundingClientRect();
-      return { width: c.width, height: c.height, boxWidth: box.width, boxHeight: box.height, hidden: c.hidden };
+  test('F, the button and a double-click put the page full screen and take it back', async () => {
+    const { page, console } = await openPage(use.browser, use.url);
+    await waitForFirstFrame(page, console);
+    const fullscreen = () => page.evaluate(() => [document.fullscreenElement !== null, document.body.dataset.fullscreen]);
+    assert.equal(await page.$eval('#fullscreen', (b) => getComputedStyle(b).display !== 'none'), true,
+      'no full-screen button');
+    await page.keyboard.press('f');
+    await waitForState(page, () => document.body.dataset.fullscreen === 'on', 10000, console);
+    assert.deepEqual(await fullscreen(), [true, 'on']);
+    assertFillsViewport(await layout(page));
+    await page.keyboard.press('f');
+    await waitForState(page, () => document.body.dataset.fullscreen === 'off', 10000, console);
+    await page.click('#fullscreen');
+    await waitForState(page, () => document.body.dataset.fullscreen === 'on', 10000, console);
+    await page.click('#fullscreen');
+    await waitForState(page, () => document.body.dataset.fullscreen === 'off', 10000, console);
+    assert.deepEqual(await fullscreen(), [false, 'off']);
+    await page.mouse.click(500, 400, { count: 2 });
+    await waitForState(page, () => document.body.dataset.fullscreen === 'on', 10000, console);
+    await page.mouse.click(500, 400, { count: 2 });
+    await waitForState(page, () => document.body.dataset.fullscreen === 'off', 10000, console);
+    await page.close();
+  });
+
+  test('a browser without full screen offers no button, and F does nothing', async () => {
+    const page = await use.browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      for (const name of ['fullscreenEnabled', 'webkitFullscreenEnabled']) {
+        Object.defineProperty(Document.prototype, name, { get: () => false });
+      }
     });
-    assert.deepEqual(canvas, { width: kClient.width, height: kClient.height, boxWidth: kClient.width,
-      boxHeight: kClient.height, hidden: false });
+    await page.goto(use.url, { waitUntil: 'load' });
+    assert.equal(await page.$eval('#fullscreen', (b) => getComputedStyle(b).display), 'none');
+    await page.keyboard.press('f');
+    await sleep(500);
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+    await page.close();
+  });
 
-    // Browsers start the audio only after a gesture: until then the hint shows.
-    await waitForState(page, () => Module.audioContext?.state === 'suspended', 10000, console);
-    const hintShown = () => page.$eval('#hint', (h) => getComputedStyle(h).display !== 'none');
-    assert.equal(await hintShown(), true, 'no hint while the music waits');
-
-    await new Promise((resolve) => setTimeout(resolve, Math.max(0, 3000 - (Date.now() - startedAt))));
-    const shot = PNG.sync.read(Buffer.from(await (await page.$('#canvas')).screenshot({ type: 'png' })));
-    writePng(path.join(outputFolder, 'web-page-3s.png'), shot.width, shot.height, shot.data);
-    assert.equal(shot.width, kClient.width);
-    assert.equal(shot.height, kClient.height);
-    const census = logoCensus(shot.data, shot.width, shot.height);
-    assert.ok(census.stars >= 200, `too few stars: ${census.stars}`);
-    assert.ok(census.starLevels.size >= 3, `the three layers of stars are not there: ${[...census.starLevels]}`);
-    assert.ok(census.flames >= 10000, `the logo is not burning: ${census.flames} fire pixels`);
-    census.flameSlices.forEach((flames, slice) => {
-      assert.ok(flames >= 300, `no fire on eighth ${slice} of the logo (${flames} pixels)`);
+  // A slow server: the line tells how far the download is (bytes of the total,
+  // or a moving bar where the server gives no length) and goes at the first frame.
+  const loadingCases = [
+    { name: 'with lengths', answers: { 'quorvane.wasm': { bytesPerSecond: 1 << 20 } }, known: true },
+    { name: 'without lengths', answers: { 'quorvane.wasm': { bytesPerSecond: 1 << 20, noLength: true } }, known: false },
+  ];
+  for (const c of loadingCases) {
+    test(`the loading line tells the download's progress ${c.name} and goes at the first frame`, async () => {
+      const slow = await startServer(pageFolder, c.answers);
+      try {
+        const { page, console } = await openPage(use.browser, slow.url, { watchLoadingLine: true });
+        await waitForFirstFrame(page, console);
+        const seen = await page.evaluate(() => window.loadingLineSeen);
+        const shown = JSON.stringify(seen, null, 1);
+        // Until every answer has come, the total is not known yet.
+        const downloading = seen.filter((s) => s.shown && s.text.startsWith('Loading'));
+        const withTotal = downloading.filter((s) => / of /.test(s.text));
+        const progress = c.known ? withTotal : downloading;
+        assert.ok(progress.length >= 3, `the progress was told ${progress.length} times: ${shown}`);
+        assert.equal(withTotal.length > 0, c.known, shown);
+        const pattern = /^Loading the program and the media: (\d+\.\d) MB(?: of (\d+\.\d) MB)?$/;
+        for (const s of downloading) {
+          const match = s.text.match(pattern);
+          assert.ok(match, `"${s.text}" is not a progress line`);
+          // A moving bar where the total is not known; a filling one where it is.
+          assert.equal(s.unknown, match[2] === undefined, JSON.stringify(s));
+          if (match[2] !== undefined) assert.ok(Number(match[1]) <= Number(match[2]), s.text);
+        }
+        assert.ok(new Set(progress.map((s) => s.text)).size >= 2, `the progress did not move: ${shown}`);
+        const starting = seen.findIndex((s) => s.shown && s.text === 'Starting the show');
+        assert.ok(starting > seen.indexOf(downloading.at(-1)), `no line while the show starts after the download: ${shown}`);
+        assert.equal(seen.at(-1).shown, false, `the line stays: ${shown}`);
+        await page.close();
+      } finally {
+        slow.close();
+      }
     });
+  }
 
-    await page.mouse.click(400, 300);
-    await waitForState(page, () => Module.audioContext.state === 'running', 10000, console);
-    assert.equal(await hintShown(), false, 'the hint stays after the music started');
-    assert.equal(await page.evaluate(() => document.body.dataset.show), 'running');
+  // The loop's own counts (the frame timer's frames and ticks): a hidden page
+  // runs neither; shown again, the ticks follow the time since it was shown,
+  // without catching up the hidden seconds.
+  test('a hidden page draws no frames and runs no ticks; shown again it goes on where it stopped', async () => {
+    const { page, console } = await openPage(use.browser, use.url);
+    await waitForFirstFrame(page, console);
+    await page.evaluate(() => document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') window.shownAt = performance.now();
+    }));
+    const counts = () => page.evaluate(() => Module.loopCounts());
+    const other = await use.browser.newPage();
+    await other.bringToFront();
+    await waitForState(page, () => document.visibilityState === 'hidden', 10000, console);
+    const hidden = await counts();
+    assert.ok(hidden.frames > 0 && hidden.ticks > 0, JSON.stringify(hidden));
+    await sleep(2000);
+    assert.deepEqual(await counts(), hidden, 'the show went on while the page was hidden');
+    await other.close();
+    await page.bringToFront();
+    await waitForState(page, (n) => document.visibilityState === 'visible' && Module.loopCounts().frames >= n + 2,
+      20000, console, hidden.frames);
+    const shown = await page.evaluate(() => ({ ...Module.loopCounts(), seconds: (performance.now() - window.shownAt) / 1000 }));
+    const ticks = shown.ticks - hidden.ticks;
+    assert.ok(ticks <= 60 * shown.seconds + 2,
+      `${ticks} ticks in the ${shown.seconds.toFixed(2)} s since the page was shown: the hidden time was caught up`);
     await page.close();
   });
 
   for (const tick of kReferenceTicks) {
-    test(`?tick=${tick} draws the reference frame of tick ${tick}`, async (t) => {
-      const { page, console } = await openPage(browser, `${served.url}?tick=${tick}`);
-      await waitForState(page, (t) => document.body.dataset.stoppedTick === String(t), 300000, console, tick)
-        .catch(async (error) => { await page.close(); throw error; });
-      const frame = await backBuffer(page);
-      await page.close();
+    test(`?tick=${tick} draws the reference frame of tick ${tick} and no frame after it`, async (t) => {
+      const { page, console } = await openPage(use.browser, `${use.url}?tick=${tick}`,
+        { countAnimationFrames: true });
+      let frame;
+      let afterStop;
+      try {
+        await waitForState(page, (t) => document.body.dataset.stoppedTick === String(t), 300000, console, tick);
+        const counts = () => page.evaluate(() => [Module.framesDrawn, window.animationFramesAsked]);
+        const atStop = await counts();
+        await sleep(1000);
+        afterStop = { atStop, later: await counts() };
+        frame = await backBuffer(page);
+      } finally {
+        await page.close();
+      }
+      assert.deepEqual(afterStop.later, afterStop.atStop, 'the loop went on after the stop tick');
       assert.ok(frame !== null, 'the page has no back buffer to read');
       assert.deepEqual([frame.width, frame.height], [kBackBuffer.width, kBackBuffer.height]);
 
@@ -250,7 +446,7 @@ describe('the show as a web page', () => {
       const differing = differingPixels(frame.rgba, reference.data, kToleranceLevels);
       t.diagnostic(`${differing} of ${pixels} pixels differ by more than ${kToleranceLevels} levels`);
       if (differing > kToleranceShare * pixels) {
-        const actual = path.join(outputFolder, `web-actual-${name}`);
+        const actual = path.join(outputFolder, `web-actual-${engineName}-${name}`);
         writePng(actual, frame.width, frame.height, frame.rgba);
         assert.fail(`${differing} of ${pixels} pixels differ by more than ${kToleranceLevels} levels from ` +
           `tests/reference/${name}; the frame drawn is in ${actual}`);
@@ -259,41 +455,91 @@ describe('the show as a web page', () => {
   }
 });
 
+// A phone: 390 x 844 CSS pixels at three device pixels each, touch only, held
+// upright and sideways.
+describe(`the show on a phone in ${engineName}`, { skip: engine.phone ? false : `${engineName} does not emulate phones` }, () => {
+  const use = useBrowser();
+
+  const phones = [
+    { name: 'upright', width: 390, height: 844 },
+    { name: 'sideways', width: 844, height: 390 },
+  ];
+  for (const phone of phones) {
+    test(`held ${phone.name} the whole show is on the screen, and a tap starts the music without moving the page`, async () => {
+      const viewport = { width: phone.width, height: phone.height, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+        isLandscape: phone.width > phone.height };
+      const { page, console } = await openPage(use.browser, use.url, { viewport, audioWaitsForGesture: true });
+      await waitForFirstFrame(page, console);
+      assertFillsViewport(await layout(page));
+      await waitForState(page, () => Module.audioContext?.state === 'suspended', 10000, console);
+      assert.equal(await hintOf(page), 'Tap to turn the music on');
+
+      // A swipe and a double tap move nothing; a tap starts the music.
+      const centre = { x: phone.width / 2, y: phone.height / 2 };
+      const client = await page.createCDPSession();
+      const touch = (type, points) => client.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+      await touch('touchStart', [centre]);
+      for (let step = 1; step <= 5; ++step) await touch('touchMove', [{ x: centre.x - 40 * step, y: centre.y - 40 * step }]);
+      await touch('touchEnd', []);
+      await page.touchscreen.tap(centre.x, centre.y);
+      await page.touchscreen.tap(centre.x, centre.y);
+      await waitForState(page, () => Module.audioContext.state === 'running', 10000, console);
+      await sleep(500);
+      const shown = await layout(page);
+      assertFillsViewport(shown);
+      assert.deepEqual([shown.scrollX, shown.scrollY, shown.zoom], [0, 0, 1], 'the page moved under the touches');
+      assert.equal(await hintOf(page), null);
+      await page.close();
+    });
+  }
+});
+
 // The show's own message in place of the show (or the page's, where the
 // program itself cannot be had), and a page that still answers.
-describe('the web page when the show cannot start', () => {
-  let browser;
-  before(async () => { browser = await launch(); });
-  after(async () => { await browser?.close(); });
+describe(`the web page in ${engineName} when the show cannot start`, () => {
+  const use = useBrowser();
 
   const archiveMissing = /^The media archive \/media\.asdb is missing or unreadable \(the show needs [a-z0-9., ]+\)\.$/;
   const cases = [
-    { name: 'no media.asdb beside the page', replace: { 'media.asdb': { status: 404 } }, text: archiveMissing },
-    { name: 'a damaged media.asdb', replace: { 'media.asdb': { status: 200, body: Buffer.from('PK\x03\x04 not an archive') } },
+    { name: 'no media.asdb beside the page', answers: { 'media.asdb': { status: 404 } }, text: archiveMissing },
+    { name: 'a damaged media.asdb', answers: { 'media.asdb': { status: 200, body: Buffer.from('PK\x03\x04 not an archive') } },
       text: archiveMissing },
+    { name: 'a media.asdb whose download stalls', answers: { 'media.asdb': { hold: true } }, text: archiveMissing,
+      stalls: true },
     { name: 'a browser without WebGL 2', withoutWebGl2: true, text: /^Failed to initialize Asphyre device\.$/ },
-    { name: 'no quorvane.js beside the page', replace: { 'quorvane.js': { status: 404 } },
+    { name: 'no quorvane.js beside the page', answers: { 'quorvane.js': { status: 404 } },
       text: /^The show's program \(quorvane\.js\) could not be loaded\.$/, whose: "the page's" },
+    { name: 'a quorvane.wasm whose download stalls', answers: { 'quorvane.wasm': { hold: true } },
+      text: /^The show's program \(quorvane\.wasm\) could not be loaded\.$/, whose: "the page's", stalls: true },
     { name: 'the page opened from a file', fromFile: true, text: /^This page needs a web server: /, whose: "the page's" },
   ];
   for (const c of cases) {
     test(`${c.name} shows ${c.whose ?? "the show's"} message`, async () => {
-      const served = await startServer(pageFolder, c.replace ?? {});
+      const served = await startServer(pageFolder, c.answers ?? {});
       try {
         const url = c.fromFile ? pathToFileURL(path.join(pageFolder, 'index.html')).href : served.url;
-        const { page, console } = await openPage(browser, url, { withoutWebGl2: c.withoutWebGl2 });
-        await waitForState(page, () => document.body.dataset.show === 'message', 60000, console);
+        const openedAt = Date.now();
+        const { page, console } = await openPage(use.browser, url, { withoutWebGl2: c.withoutWebGl2 });
+        if (c.stalls) {
+          // Until the page gives up, it shows how far the download came.
+          await sleep(2000);
+          assert.match(await page.$eval('#loading', (l) => l.textContent.trim().replace(/\s+/g, ' ')),
+            /^Loading the program and the media: /);
+        }
+        await waitForState(page, () => document.body.dataset.show === 'message', kStallMs + 60000, console);
+        if (c.stalls) assert.ok(Date.now() - openedAt >= kStallMs - 1000, 'the page gave up before the stall time');
         const shown = await page.evaluate(() => ({
-          title: document.title,
           heading: document.querySelector('#message h1').textContent,
           text: document.querySelector('#message').lastChild.textContent,
           canvasShown: getComputedStyle(document.getElementById('canvas')).display !== 'none',
           messageShown: getComputedStyle(document.getElementById('message')).display !== 'none',
+          loadingShown: getComputedStyle(document.getElementById('loading')).display !== 'none',
         }));
         assert.match(shown.text, c.text);
         assert.equal(shown.heading, 'Quorvane');
         assert.equal(shown.canvasShown, false, 'the blank canvas is still there');
         assert.equal(shown.messageShown, true);
+        assert.equal(shown.loadingShown, false, 'the loading line stays beside the message');
         // Still responsive: the page answers and takes a click.
         await page.mouse.click(100, 100);
         assert.equal(await page.evaluate(() => 6 * 7), 42);
@@ -301,7 +547,7 @@ describe('the web page when the show cannot start', () => {
           'a frame was drawn although the show did not start');
         await page.close();
       } finally {
-        served.server.close();
+        served.close();
       }
     });
   }

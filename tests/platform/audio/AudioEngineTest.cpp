@@ -279,6 +279,46 @@ TEST(AudioEngineDevice, PlaysOnTheDummyDriverAtItsPace) {
     EXPECT_TRUE(engine.Close());
 }
 
+// Paused outputs stop the device's mixing, so the music stands where it was;
+// resumed, it goes on. A device opened meanwhile starts paused. (The dummy
+// driver opens one device at a time.)
+TEST(AudioEngineDevice, PausedOutputsStopMixingUntilResumed) {
+    const auto callbacks = [](const AudioEngine& engine) { return engine.DeviceStats().callbacks; };
+    // Bounded waits, so that a stuck device fails rather than hangs.
+    const auto waitForMoreCallbacks = [&](const AudioEngine& engine, std::uint64_t than) {
+        for (int i = 0; i < 200 && callbacks(engine) <= than; ++i) SDL_Delay(10);
+        return callbacks(engine) > than;
+    };
+    {
+        AudioEngine playing;
+        ASSERT_TRUE(playing.Init(32));
+        ASSERT_TRUE(playing.HasOutputDevice()) << "tests run with SDL_AUDIODRIVER=dummy";
+        ASSERT_TRUE(waitForMoreCallbacks(playing, 0));
+
+        AudioEngine::PauseOutputs(true);
+        EXPECT_TRUE(AudioEngine::OutputsPaused());
+        SDL_Delay(50);  // a callback under way when the pause came ends
+        const std::uint64_t pausedAt = callbacks(playing);
+        SDL_Delay(200);  // the dummy driver asks every 21 ms while it plays
+        EXPECT_EQ(callbacks(playing), pausedAt);
+
+        AudioEngine::PauseOutputs(false);
+        EXPECT_FALSE(AudioEngine::OutputsPaused());
+        EXPECT_TRUE(waitForMoreCallbacks(playing, pausedAt));
+        EXPECT_TRUE(playing.Close());
+    }
+
+    AudioEngine::PauseOutputs(true);
+    AudioEngine openedWhilePaused;
+    ASSERT_TRUE(openedWhilePaused.Init(32));
+    ASSERT_TRUE(openedWhilePaused.HasOutputDevice());
+    SDL_Delay(200);
+    EXPECT_EQ(callbacks(openedWhilePaused), 0u);
+    AudioEngine::PauseOutputs(false);
+    EXPECT_TRUE(waitForMoreCallbacks(openedWhilePaused, 0));
+    EXPECT_TRUE(openedWhilePaused.Close());
+}
+
 TEST(AudioEngineDevice, WithoutAnyDeviceItRunsSilently) {
     const char* previous = SDL_getenv("SDL_AUDIODRIVER");
     const std::string restore = previous ? previous : "";

@@ -136,7 +136,9 @@ TEST(FrameTimer, TicksMeasuredWithoutAProcessCallAreDropped) {
     EXPECT_EQ(loop.ticks, 2);
 }
 
-TEST(FrameTimer, StallRunsAtMost32TicksAndKeepsTheFraction) {
+// A stall runs at most 32 ticks; a pause taken on purpose (the page hidden) and
+// ended with Resume() runs none of its time. Both keep the fraction.
+TEST(FrameTimer, StallRunsAtMost32TicksAResumedPauseNoneAndBothKeepTheFraction) {
     FakeLoop loop;
     loop.timer.SetEnabled(true);
     loop.Pass(0);
@@ -152,6 +154,22 @@ TEST(FrameTimer, StallRunsAtMost32TicksAndKeepsTheFraction) {
         EXPECT_EQ(loop.ticks - before, 32) << "stall of " << stall << " ns";
         EXPECT_EQ(loop.timer.Accumulator(), fraction);
     }
+
+    const int ticksBefore = loop.ticks;
+    loop.now += 600 * kNsPerSecond;  // hidden for ten minutes
+    loop.timer.Resume();
+    loop.Pass(10 * kNsPerMs);  // 0.6 tick since the resume: with the half kept, one runs
+    EXPECT_EQ(loop.ticks, ticksBefore + 1);
+    EXPECT_EQ(loop.timer.Accumulator(),
+              fraction + platform::FixedTicksFor(10 * kFixedOne, loop.timer.TickPeriod()) - kFixedOne);
+
+    // Resumed twice without a pass between: still only the time since the last one.
+    loop.now += 5 * kNsPerSecond;
+    loop.timer.Resume();
+    loop.now += 5 * kNsPerSecond;
+    loop.timer.Resume();
+    loop.Pass(kNsPerMs);
+    EXPECT_EQ(loop.ticks, ticksBefore + 1);
 }
 
 TEST(FrameTimer, ProcessWithoutHandlerKeepsOnlyTheFraction) {
@@ -182,6 +200,9 @@ TEST(FrameTimer, SixtyTicksPerSecondAtAnyFrameRate) {
         }
         EXPECT_NEAR(loop.ticks, 600, 1) << fps << " fps";
         EXPECT_EQ(loop.frames, static_cast<int>(frames) + 1);
+        // The timer's own counts, which the web page reads.
+        EXPECT_EQ(loop.timer.FramesRaised(), static_cast<std::uint64_t>(loop.frames));
+        EXPECT_EQ(loop.timer.TicksRun(), static_cast<std::uint64_t>(loop.ticks));
     }
 }
 
@@ -280,6 +301,8 @@ TEST(FrameTimer, FixedStepRunsOneTickPerPassWhateverTheClock) {
     for (const std::uint64_t ns : passes) loop.Pass(ns);
     EXPECT_EQ(ticksSeenByFrames, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(loop.ticks, 6);
+    EXPECT_EQ(loop.timer.FramesRaised(), 6u);
+    EXPECT_EQ(loop.timer.TicksRun(), 6u);
     EXPECT_TRUE(loop.sleeps.empty());
 }
 

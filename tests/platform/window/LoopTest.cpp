@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio/AudioEngine.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/WindowTimer.hpp"
 
@@ -138,6 +139,57 @@ TEST(Application, DisabledTimerDrawsNothingAndResizeReachesTheHandler) {
     EXPECT_TRUE(app.Step());
     EXPECT_EQ(frames, 0);
     EXPECT_EQ(resizes, 1);
+}
+
+// The page hidden: passes draw nothing and fire no timer, events are still
+// taken, and shown again the show goes on without catching up the hidden time.
+TEST(Application, HiddenPagePausesFramesAndTimersAndDoesNotCatchUp) {
+    platform::Application app;
+    std::uint64_t now = 0;
+    constexpr std::uint64_t kPerSecond = 1000;
+    app.Timer() = platform::FrameTimer([&] { return now; }, kPerSecond, [](std::uint32_t) {});
+    int frames = 0, ticks = 0, fired = 0, resizes = 0;
+    app.Timer().SetOnProcess([&] { ++ticks; });
+    app.Timer().SetOnTimer([&] {
+        ++frames;
+        app.Timer().Process();
+    });
+    app.Timer().SetEnabled(true);
+    app.SetResizeHandler([&] { ++resizes; });
+    WindowTimer timer;
+    timer.SetInterval(1);
+    timer.SetEnabled(true);
+    timer.SetHandler([&] { ++fired; });
+    app.AddTimer(timer);
+
+    ASSERT_TRUE(app.Step());
+    now += 60;  // 3.6 ticks: three run
+    ASSERT_TRUE(app.Step());
+    ASSERT_EQ(ticks, 3);
+    SDL_Delay(3);  // the window timer is due on SDL's clock
+    app.SetPageHidden(true);
+    EXPECT_TRUE(app.PageHidden());
+    EXPECT_TRUE(platform::AudioEngine::OutputsPaused());
+    const int framesBefore = frames, firedBefore = fired;
+    for (int i = 0; i < 5; ++i) {
+        now += 1000;
+        Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED);
+        EXPECT_TRUE(app.Step());
+    }
+    EXPECT_EQ(frames, framesBefore);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(fired, firedBefore);
+    EXPECT_EQ(resizes, 5) << "events are still taken";
+
+    app.SetPageHidden(false);
+    EXPECT_FALSE(platform::AudioEngine::OutputsPaused());
+    now += 20;  // 1.2 ticks since the page was shown, with the 0.6 kept: one runs; the hidden seconds count for nothing
+    SDL_Delay(3);
+    ASSERT_TRUE(app.Step());
+    EXPECT_EQ(frames, framesBefore + 1);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_GT(fired, firedBefore);
+    app.RemoveTimer(timer);
 }
 
 TEST(Application, RunFiresWindowTimersBetweenFrames) {
