@@ -78,9 +78,11 @@ windows: deps windows-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS) --target windows-zip
 
 # The web page: emscripten and the test's browsers installed where missing, the
-# libraries built once into a prefix outside the tree, the media and the link
-# preview's still taken from the native build. Gives $(WEB)/quorvane-web/ and
-# $(WEB)/quorvane-web.zip. WEB_URL is the address the page will be published at
+# libraries built once into a prefix outside the tree, the media, the link
+# preview's still and the page's head taken from the native build. Gives
+# $(WEB)/quorvane-web/ and $(WEB)/quorvane-web.zip, and puts the page beside the
+# native build's programs ($(BUILD)/bin/web), where quorvane-greeting --web finds
+# it. WEB_URL is the address the page will be published at
 # (make web WEB_URL=https://example.org/greeting/): its link preview then has
 # absolute addresses, relative ones without it. It is passed on every run, so
 # that a changed (or dropped) address reaches an existing build folder.
@@ -93,7 +95,7 @@ web-deps:
 WEB_ENV := env NODE_PATH=/usr/share/nodejs PATH=/usr/bin:$$PATH
 
 web: deps web-deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target media quorvane-record -j $(JOBS)
+	cmake --build $(BUILD) --target media quorvane-record page_head -j $(JOBS)
 	@test -f $(WEB)/CMakeCache.txt || $(WEB_ENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release \
 	  -DQV_WEB=ON -DQV_WEB_PREFIX=$$(scripts/build-web-deps --prefix) -DQV_NATIVE_BUILD=$(abspath $(BUILD)) \
 	  -DQV_WEB_URL:STRING='$(WEB_URL)'
@@ -101,6 +103,8 @@ web: deps web-deps $(BUILD)/CMakeCache.txt
 	  $(WEB_ENV) cmake -S . -B $(WEB) -DQV_WEB_URL:STRING='$(WEB_URL)'
 	$(WEB_ENV) cmake --build $(WEB) -j $(JOBS)
 	$(WEB_ENV) cmake --build $(WEB) --target web-zip
+	rm -rf $(BUILD)/bin/web
+	cp -r $(WEB)/quorvane-web $(BUILD)/bin/web
 
 # The page on a static server on this machine only; Ctrl-C ends it.
 serve-web:
@@ -110,14 +114,15 @@ serve-web:
 
 .PHONY: package dist
 
-# The Linux package, build/quorvane_<version>_amd64.deb (CPack; see cmake/LinuxPackage.cmake).
-package: build
+# The Linux package, build/quorvane_<version>_amd64.deb (CPack; see
+# cmake/LinuxPackage.cmake). It carries the web page, for quorvane-greeting --web.
+package: build web
 	cmake --build $(BUILD) --target package
 
-# The release set in dist/: the .deb, the Windows zip, the web zip where that
-# build exists, a 30-second video of the show and SHA256SUMS.
+# The release set in dist/: the .deb, the Windows zip, the web zip (which the
+# package's build makes), a 30-second video of the show and SHA256SUMS.
 dist: package windows
-	scripts/make-dist $(BUILD) $(WINDOWS) build-web
+	scripts/make-dist $(BUILD) $(WINDOWS) $(WEB)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(WINDOWS) $(WEB)

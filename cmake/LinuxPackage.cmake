@@ -3,7 +3,10 @@
 # generator. Each program finds media.asdb beside its real file, so the
 # programs and the archive go together into /usr/lib/quorvane; /usr/bin holds
 # relative symbolic links to them. Only the show's four programs are
-# installed: no tests, benchmarks or media tools.
+# installed: no tests, benchmarks or media tools. The show's web page goes into
+# /usr/share/quorvane/web, where quorvane-greeting --web finds it: the web
+# build's page (make web puts it into the build's bin/web), its face a link to
+# the one of fonts-dejavu-core.
 set(QV_PACKAGE_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(QV_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-files)
 set(QV_PROGRAMS quorvane quorvane-record quorvane-greeting xpview)
@@ -17,7 +20,15 @@ endif()
 install(TARGETS ${QV_PROGRAMS} RUNTIME DESTINATION lib/quorvane)
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/media.asdb DESTINATION lib/quorvane)
 
-file(MAKE_DIRECTORY ${QV_PACKAGE_STAGE}/bin ${QV_PACKAGE_STAGE}/gzip)
+set(QV_PACKAGE_PAGE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/web)
+install(CODE "if(NOT EXISTS \"${QV_PACKAGE_PAGE}/quorvane.wasm\")
+  message(FATAL_ERROR \"${QV_PACKAGE_PAGE} holds no web page: make web puts it there\")
+endif()")
+install(DIRECTORY ${QV_PACKAGE_PAGE}/ DESTINATION share/quorvane/web PATTERN DejaVuSans-Bold.ttf EXCLUDE)
+
+file(MAKE_DIRECTORY ${QV_PACKAGE_STAGE}/bin ${QV_PACKAGE_STAGE}/gzip ${QV_PACKAGE_STAGE}/web)
+file(CREATE_LINK ../../fonts/truetype/dejavu/DejaVuSans-Bold.ttf ${QV_PACKAGE_STAGE}/web/DejaVuSans-Bold.ttf SYMBOLIC)
+install(FILES ${QV_PACKAGE_STAGE}/web/DejaVuSans-Bold.ttf DESTINATION share/quorvane/web)
 set(man_pages)
 foreach(program ${QV_PROGRAMS})
   # install() copies a symbolic link as a link.
@@ -64,7 +75,8 @@ field, a logo and fireworks made of particles, a spinning 3-D point model
 and a greeting that scrolls along the bottom: "Happy Birthday Glimmerax!".
 
 The package also holds quorvane-greeting, which makes the same show into a
-greeting for any name, in a folder of its own; quorvane-record, which writes
+greeting for any name, in a folder of its own or as a web page (the show's
+web page is in /usr/share/quorvane/web); quorvane-record, which writes
 the show to an MP4 video or to PNG frames without a window or sound device;
 and xpview, a viewer for the show's particle documents.]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,8 +1,9 @@
 # The libraries a test program of tests/<folder> uses itself, besides what the
 # code under test uses: the tests of platform/ look at what it made with its
 # libraries (QV_PLATFORM_LIBRARIES, set by platform/); the show's tests ask SDL
-# why no window could be made; the song's test opens the module with libopenmpt;
-# the greeting's tests render faces (FreeType); the whole-program tests find
+# why no window could be made and render the greeting of a page's address
+# (FreeType); the song's test opens the module with libopenmpt; the
+# greeting's tests render faces (FreeType); the whole-program tests find
 # windows through Xlib, and the end-to-end tests read sway's window tree, which
 # is JSON.
 # Used by the native tests (tests/) and the web build's (cmake/WebTests.cmake).
@@ -13,7 +14,7 @@ function(qv_test_libraries folder out)
   if(top STREQUAL "platform")
     set(libraries ${QV_PLATFORM_LIBRARIES})
   elseif(top STREQUAL "show")
-    set(libraries PkgConfig::SDL2)
+    set(libraries PkgConfig::SDL2 ${QV_TYPEFACE_LIBRARIES})
   elseif(top STREQUAL "media")
     set(libraries PkgConfig::OPENMPT)
   elseif(top STREQUAL "greeting")

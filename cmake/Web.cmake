@@ -1,30 +1,41 @@
 # The web page build (QV_WEB=ON, configured with emcmake): the show compiled to
 # WebAssembly as quorvane.js + quorvane.wasm, drawing with WebGL 2 and playing
 # through the browser's audio. The page (web/) loads the program and media.asdb
-# from beside itself; preview.png beside it is its link preview's picture. Target web-zip stages the page in quorvane-web/ and packs
-# quorvane-web.zip; the page folder is what a static web server publishes.
+# from beside itself; preview.png beside it is its link preview's picture.
+# make.html makes links that carry a greeting, which the page renders with the
+# greeting's face (DejaVuSans-Bold.ttf, fetched only for such a link). Target
+# web-zip stages the page in quorvane-web/ and packs quorvane-web.zip; the page
+# folder is what a static web server publishes.
 include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
 
 set(QV_WEB_STAGE ${CMAKE_BINARY_DIR}/quorvane-web)
 set(QV_WEB_ZIP ${CMAKE_BINARY_DIR}/quorvane-web.zip)
 set(QV_WEB_SOURCE ${CMAKE_SOURCE_DIR}/web)
-# The page's own files beside the program (index.html is made from its template).
-set(QV_WEB_PAGE_FILES ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js)
+# The page's own files beside the program (index.html is made from its template),
+# and the face the page renders the greeting of a link with, the one
+# quorvane-greeting renders with (Debian's fonts-dejavu-core).
+set(QV_GREETING_FACE /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf CACHE FILEPATH
+    "The greeting's face (DejaVu Sans Bold), which the page fetches for a link's greeting")
+if(NOT EXISTS ${QV_GREETING_FACE})
+  message(FATAL_ERROR "QV_GREETING_FACE (${QV_GREETING_FACE}) is missing: install fonts-dejavu-core")
+endif()
+set(QV_WEB_PAGE_FILES ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js ${QV_WEB_SOURCE}/make.html
+    ${QV_WEB_SOURCE}/make.css ${QV_WEB_SOURCE}/make.js ${QV_GREETING_FACE})
 qv_media_from_native_build(${QV_WEB_STAGE})
 
-# The page's head: its caption and the link preview that chat apps and social
-# sites show for a link to it. Previews need absolute addresses, so QV_WEB_URL
-# is the address the page will be published at (make web WEB_URL=...).
-set(QV_WEB_CAPTION "Happy Birthday Glimmerax!" CACHE STRING "The page's title and its link preview's")
-set(QV_WEB_DESCRIPTION
-    "A birthday greeting that plays in the browser: stars, a burning logo, fireworks and a tune of its own."
-    CACHE STRING "The page's description in its link preview")
+# The page's head: its title and the link preview that chat apps and social
+# sites show for a link to it, filled in by the native build's page_head (the
+# filler quorvane-greeting uses for a greeting's page) with the caption of the
+# archive's greeting.xml. Previews need absolute addresses, so QV_WEB_URL is the
+# address the page will be published at (make web WEB_URL=...).
 set(QV_WEB_URL "" CACHE STRING "The address the page will be published at (https://example.org/greeting/); empty: relative addresses")
-# The values reach the page's script through a file, whatever characters they hold;
-# it changes only when they do.
-file(WRITE ${CMAKE_BINARY_DIR}/web-page-values.cmake.new
-  "set(CAPTION [==[${QV_WEB_CAPTION}]==])\nset(DESCRIPTION [==[${QV_WEB_DESCRIPTION}]==])\nset(WEB_URL [==[${QV_WEB_URL}]==])\n")
-configure_file(${CMAKE_BINARY_DIR}/web-page-values.cmake.new ${CMAKE_BINARY_DIR}/web-page-values.cmake COPYONLY)
+set(QV_PAGE_HEAD ${QV_NATIVE_BUILD}/bin/page_head${CMAKE_HOST_EXECUTABLE_SUFFIX})
+if(NOT EXISTS ${QV_PAGE_HEAD})
+  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no page_head: build its `page_head` target first")
+endif()
+# The address reaches the command through a file, so that a changed one remakes the page.
+file(WRITE ${CMAKE_BINARY_DIR}/web-url.txt.new "${QV_WEB_URL}")
+configure_file(${CMAKE_BINARY_DIR}/web-url.txt.new ${CMAKE_BINARY_DIR}/web-url.txt COPYONLY)
 
 # The preview's still: one frame of the main phase (a rocket, the model and the
 # greeting under way), drawn by the native build's recorder, the show's own size.
@@ -45,22 +56,29 @@ add_custom_command(OUTPUT ${QV_WEB_PREVIEW}
   DEPENDS ${QV_RECORDER} ${QV_NATIVE_BUILD}/bin/media.asdb
   COMMENT "Recording the link preview's still (tick ${QV_WEB_PREVIEW_TICK})"
   VERBATIM)
-set(QV_WEB_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/scripts/WebPage.cmake)
+set(url_argument)
+if(QV_WEB_URL)
+  set(url_argument ${QV_WEB_URL})
+endif()
 add_custom_command(OUTPUT ${QV_WEB_STAGE}/index.html
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
-  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${QV_WEB_SOURCE}/index.html -DOUTPUT=${QV_WEB_STAGE}/index.html
-          -DIMAGE=${QV_WEB_PREVIEW} -DVALUES=${CMAKE_BINARY_DIR}/web-page-values.cmake -P ${QV_WEB_PAGE_SCRIPT}
-  DEPENDS ${QV_WEB_SOURCE}/index.html ${QV_WEB_PAGE_SCRIPT} ${CMAKE_BINARY_DIR}/web-page-values.cmake ${QV_WEB_PREVIEW}
+  COMMAND ${QV_PAGE_HEAD} ${QV_WEB_SOURCE}/index.html ${QV_NATIVE_BUILD}/bin/media.asdb ${QV_WEB_PREVIEW}
+          ${QV_WEB_STAGE}/index.html ${url_argument}
+  DEPENDS ${QV_WEB_SOURCE}/index.html ${QV_PAGE_HEAD} ${QV_NATIVE_BUILD}/bin/media.asdb ${CMAKE_BINARY_DIR}/web-url.txt
+          ${QV_WEB_PREVIEW}
   COMMENT "Writing the page's index.html"
   VERBATIM)
 
 # WebGL 2 only (the device's shaders are GLSL ES 3.00). SDL 2.26's audio calls
 # autoResumeAudioContext and dynCall, which this emscripten lacks: the first is
 # defined in the pre-js, the second is linked in on request. The pre-js also
-# fetches media.asdb into the file system before main runs. No threads: the page
-# needs no SharedArrayBuffer and so no special server headers.
+# writes media.asdb (and a link's greeting with its face) into the file system
+# before main runs. No threads: the page needs no SharedArrayBuffer and so no
+# special server headers.
 # The JavaScript functions to link in are named in a file: their names begin
 # with "$", which no shell or make leaves alone.
+# The page's show renders the greeting of a link with FreeType (greeting/).
+target_link_libraries(quorvane PRIVATE ${QV_TYPEFACE_LIBRARIES})
 set(QV_WEB_PRE_JS ${QV_WEB_SOURCE}/pre.js)
 set(QV_WEB_LIBRARY_FUNCTIONS ${QV_WEB_SOURCE}/library-functions.txt)
 target_link_options(quorvane PRIVATE

@@ -11,9 +11,8 @@
 
 #include "greeting/FontAtlas.hpp"
 #include "greeting/GreetingRecord.hpp"
-#include "greeting/Lettering.hpp"
+#include "greeting/PageHead.hpp"
 #include "greeting/TextCheck.hpp"
-#include "greeting/UpperCase.hpp"
 #include "platform/audio/ModuleLength.hpp"
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/graphics/TypeFace.hpp"
@@ -27,13 +26,14 @@ namespace {
 
 constexpr const char* kShowProgram = "quorvane";
 constexpr const char* kArchiveName = "media.asdb";
+// The page's own file and the two files of a greeting's page that are the greeting's.
+constexpr const char* kPageFile = "index.html";
+constexpr const char* kPreviewFile = "preview.png";
+constexpr const char* kPageProgram = "quorvane.wasm";
+
+const GreetingLabels kOptionLabels{"--name", "--caption", "--line"};
 
 MakeResult Result(int status, std::string message = {}) { return MakeResult{status, std::move(message)}; }
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string PathText(const fs::path& path) {
     const std::u8string text = path.u8string();
@@ -89,60 +89,101 @@ private:
     std::vector<fs::path> paths_;
 };
 
-// The greeting's own records, in place of the show's of the same names.
-struct GreetingRecords {
-    std::vector<platform::ArchiveEntry> entries;
+// A folder written all at once: a new one is filled under a temporary name
+// beside the target and renamed into place; in an existing one, each file is
+// written under a temporary name beside the old one and renamed over it. Until
+// Commit nothing is in place, and what was written goes unless committed.
+class StagedFolder {
+public:
+    // `option` begins its messages ("--out: notes.txt is not a folder").
+    bool Begin(const fs::path& requested, std::string option, std::string& error) {
+        option_ = std::move(option);
+        // "zoe/" is the folder zoe.
+        target_ = requested.lexically_normal();
+        if (!target_.has_filename() && target_.has_parent_path()) target_ = target_.parent_path();
+        std::error_code failure;
+        existed_ = fs::exists(target_, failure);
+        if (existed_ && !fs::is_directory(target_, failure)) {
+            error = option_ + ": " + PathText(target_) + " is not a folder";
+            return false;
+        }
+        const fs::path parent = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+        if (!existed_ && !fs::is_directory(parent, failure)) {
+            error = option_ + ": " + PathText(parent) +
+                    (fs::exists(parent, failure) ? " is not a folder" : " does not exist");
+            return false;
+        }
+        suffix_ = UniqueSuffix();
+        work_ = existed_ ? target_ : parent / ("." + PathText(target_.filename()) + ".tmp-" + suffix_);
+        if (!existed_) {
+            fs::create_directory(work_, failure);
+            if (failure) {
+                error = option_ + ": cannot write " + PathText(parent) + ": " + failure.message();
+                return false;
+            }
+            temporaries_.Add(work_);
+        }
+        return true;
+    }
+
+    const fs::path& Target() const { return target_; }
+    const std::string& Option() const { return option_; }
+
+    // Where to write the file `name` of the folder.
+    fs::path File(const std::string& name) {
+        names_.push_back(name);
+        if (!existed_) return work_ / name;
+        const fs::path file = work_ / ("." + name + ".tmp-" + suffix_);
+        temporaries_.Add(file);
+        return file;
+    }
+
+    // Everything written under its final name.
+    bool Commit(std::string& error) {
+        std::error_code failure;
+        const auto rename = [&](const fs::path& from, const fs::path& to) {
+            // Two links to one file: renaming one over the other leaves both, so the new one just goes.
+            if (fs::equivalent(from, to, failure)) {
+                fs::remove(from, failure);
+            } else {
+                failure.clear();
+                fs::rename(from, to, failure);
+            }
+            if (failure) error = option_ + ": cannot put " + PathText(to) + " in place: " + failure.message();
+            return !failure;
+        };
+        if (!existed_) {
+            if (!rename(work_, target_)) return false;
+        } else {
+            for (const std::string& name : names_)
+                if (!rename(work_ / ("." + name + ".tmp-" + suffix_), target_ / name)) return false;
+        }
+        temporaries_.KeepAll();
+        return true;
+    }
+
+private:
+    std::string option_;
+    fs::path target_, work_;
+    bool existed_ = false;
+    std::string suffix_;
+    std::vector<std::string> names_;
+    Temporaries temporaries_;
 };
 
 MakeResult CheckTexts(const Greeting& greeting) {
-    if (std::string problem = CheckGreeting(greeting, GreetingLabels{"--name", "--caption", "--line"});
-        !problem.empty()) {
-        return Result(2, problem);
-    }
+    if (std::string problem = CheckGreeting(greeting, kOptionLabels); !problem.empty()) return Result(2, problem);
     return Result(0);
 }
 
-MakeResult MakeTextRecords(const Greeting& greeting, GreetingRecords& records) {
+MakeResult MakeTextRecords(const Greeting& greeting, std::vector<platform::ArchiveEntry>& records) {
     std::string error;
     const std::unique_ptr<platform::TypeFace> face = platform::TypeFace::Open(kGreetingFaceFile, error);
     if (!face) return Result(1, error + " (package fonts-dejavu-core)");
-    const auto drawn = [&face](char32_t c) { return face->HasGlyph(c); };
-
-    std::u32string name, capitals;
-    std::size_t badByte = 0;
-    if (!DecodeUtf8(greeting.name, name, badByte)) return Result(2, "--name: invalid UTF-8");
-    capitals = UpperCase(name);
-    if (std::string problem = CheckCharactersDrawn("--name", capitals, drawn, kGreetingFaceName); !problem.empty()) {
-        return Result(2, problem);
-    }
-    for (std::size_t i = 0; i < greeting.lines.size(); ++i) {
-        std::u32string line;
-        if (!DecodeUtf8(greeting.lines[i], line, badByte)) return Result(2, "--line: invalid UTF-8");
-        const std::string label = "--line " + std::to_string(i + 1);
-        if (std::string problem = CheckCharactersDrawn(label, line, drawn, kGreetingFaceName); !problem.empty()) {
-            return Result(2, problem);
-        }
-    }
-
-    LogoPicture logo;
-    LetteringFit fit;
-    if (!LetterLogo(*face, capitals, logo, fit, error)) return Result(2, "--name: '" + greeting.name + "' " + error);
-
-    std::u32string text;
-    if (!DecodeUtf8(JoinGreetingLines(greeting.lines), text, badByte)) return Result(2, "--line: invalid UTF-8");
-    FontAtlas atlas;
-    if (!BuildFontAtlas(*face, CharactersOf(text), atlas, error)) return Result(1, "the greeting's font: " + error);
-
-    const std::string record = WriteGreetingRecord(greeting);
-    records.entries.push_back({kGreetingRecord, std::vector<std::uint8_t>(record.begin(), record.end())});
-    records.entries.push_back({kLogoRecord, EncodeLogoBmp(logo)});
-    records.entries.push_back({"font1.image", std::move(atlas.image)});
-    records.entries.push_back(
-        {"font1.xml", std::vector<std::uint8_t>(atlas.descriptor.begin(), atlas.descriptor.end())});
-    return Result(0);
+    return MakeGreetingRecords(greeting, *face, kOptionLabels, records);
 }
 
-MakeResult MakeSongRecord(const fs::path& song, GreetingRecords& records) {
+MakeResult MakeSongRecord(const fs::path& song, std::vector<platform::ArchiveEntry>& records) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!ReadLimited(song, kMaxSongBytes, "a song", bytes, error)) return Result(1, "--song: " + error);
@@ -155,11 +196,11 @@ MakeResult MakeSongRecord(const fs::path& song, GreetingRecords& records) {
                              " s, longer than the " + std::to_string(static_cast<int>(kMaxSongSeconds)) +
                              " s a song may last");
     }
-    records.entries.push_back({"song.mod", std::move(bytes)});
+    records.push_back({"song.mod", std::move(bytes)});
     return Result(0);
 }
 
-MakeResult MakePictureRecord(const fs::path& picture, GreetingRecords& records) {
+MakeResult MakePictureRecord(const fs::path& picture, std::vector<platform::ArchiveEntry>& records) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!ReadLimited(picture, kMaxPictureBytes, "a picture", bytes, error)) return Result(1, "--picture: " + error);
@@ -174,25 +215,25 @@ MakeResult MakePictureRecord(const fs::path& picture, GreetingRecords& records) 
     // Written anew: the whole image is the one pattern the show draws.
     std::vector<std::uint8_t> record;
     if (!platform::EncodePng(record, png.size, png.rgba)) return Result(1, "--picture: cannot encode it again");
-    records.entries.push_back({"shot.image", std::move(record)});
+    records.push_back({"shot.image", std::move(record)});
     return Result(0);
 }
 
-// The show's records, less those the greeting replaces, then the greeting's.
-MakeResult CollectArchive(const fs::path& showArchive, const GreetingRecords& own,
-                          std::vector<platform::ArchiveEntry>& entries) {
-    platform::MediaArchive source(showArchive);
-    if (!source.EnsureOpen()) return Result(1, "the show's archive: " + source.Error());
-    for (const std::string& name : source.RecordNames()) {
-        const bool replaced = std::any_of(own.entries.begin(), own.entries.end(), [&](const platform::ArchiveEntry& e) {
-            return Lower(e.name) == Lower(name);
-        });
-        if (replaced) continue;
-        platform::ArchiveEntry entry{name, {}};
-        if (!source.ReadRecord(name, entry.content)) return Result(1, "the show's archive: " + source.Error());
-        entries.push_back(std::move(entry));
+// The files of the show's web page that every greeting's page shares (all but
+// the page, its archive and its still), or why there are none.
+MakeResult PageFiles(const fs::path& page, std::vector<std::string>& names) {
+    std::error_code failure;
+    if (!fs::is_regular_file(page / kPageProgram, failure)) {
+        return Result(1, "--web: the show's web page is missing: there is no " + PathText(page / kPageProgram));
     }
-    entries.insert(entries.end(), own.entries.begin(), own.entries.end());
+    for (const fs::directory_entry& entry : fs::directory_iterator(page, failure)) {
+        const std::string name = PathText(entry.path().filename());
+        if (entry.is_regular_file(failure) && name != kPageFile && name != kArchiveName && name != kPreviewFile) {
+            names.push_back(name);
+        }
+    }
+    if (failure) return Result(1, "--web: cannot read " + PathText(page) + ": " + failure.message());
+    std::sort(names.begin(), names.end());
     return Result(0);
 }
 
@@ -207,8 +248,15 @@ bool PlaceProgram(const fs::path& program, const fs::path& target, std::string& 
     return !failure;
 }
 
-// Runs the recorder on the made archive; its own last line of error when it fails.
-MakeResult RecordVideo(const fs::path& recorder, const fs::path& archive, const fs::path& video) {
+bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code failure;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, failure);
+    if (failure) error = "cannot copy " + PathText(from) + " to " + PathText(to) + ": " + failure.message();
+    return !failure;
+}
+
+// Runs the recorder with `arguments`; the recorder's own last line of error when it fails.
+MakeResult RunRecorder(const fs::path& recorder, const std::vector<std::string>& arguments, const std::string& what) {
     std::error_code failure;
     const fs::path log = fs::temp_directory_path(failure) / ("quorvane-greeting-record-" + UniqueSuffix() + ".log");
     Temporaries temporaries;
@@ -217,9 +265,7 @@ MakeResult RecordVideo(const fs::path& recorder, const fs::path& archive, const 
     setup.log = log;
     setup.feedInput = false;
     platform::ChildProcess child;
-    if (!child.Start(recorder, {"--media", PathText(archive), "--output", PathText(video)}, setup)) {
-        return Result(1, "--video: " + child.Error());
-    }
+    if (!child.Start(recorder, arguments, setup)) return Result(1, what + ": " + child.Error());
     const int status = child.Finish();
     if (status != 0) {
         std::ifstream in(log);
@@ -228,22 +274,66 @@ MakeResult RecordVideo(const fs::path& recorder, const fs::path& archive, const 
             if (!line.empty() && line.find('\r') == std::string::npos) last = line;
         const std::string prefix = "quorvane-record: ";
         if (last.rfind(prefix, 0) == 0) last.erase(0, prefix.size());
-        return Result(1, "--video: the recording failed: " + (last.empty() ? child.Error() : last));
+        return Result(1, what + ": " + (last.empty() ? child.Error() : last));
     }
+    return Result(0);
+}
+
+// The page's still for link previews: the frame of kPreviewTick, as the recorder draws it.
+MakeResult RecordStill(const fs::path& recorder, const fs::path& archive, const fs::path& still) {
+    std::error_code failure;
+    const fs::path frames = fs::temp_directory_path(failure) / ("quorvane-greeting-still-" + UniqueSuffix());
+    Temporaries temporaries;
+    temporaries.Add(frames);
+    const std::string tick = std::to_string(kPreviewTick);
+    if (MakeResult recorded = RunRecorder(recorder,
+                                          {"--media", PathText(archive), "--start", tick, "--seconds", "0.02",
+                                           "--frames", PathText(frames)},
+                                          "--web: the preview still could not be recorded");
+        recorded.status != 0) {
+        return recorded;
+    }
+    std::string error;
+    if (!CopyFile(frames / ("frame-" + std::string(6 - tick.size(), '0') + tick + ".png"), still, error)) {
+        return Result(1, "--web: " + error);
+    }
+    return Result(0);
+}
+
+// The page's index.html: the template filled in for the greeting, its still and its address.
+MakeResult WritePage(const std::string& pageTemplate, const Greeting& greeting, const std::string& url,
+                     const fs::path& still, const fs::path& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    platform::DecodedPng png;
+    if (!ReadLimited(still, kMaxPictureBytes, "a still", bytes, error) || !platform::DecodePng(bytes, png)) {
+        return Result(1, "--web: the preview still " + PathText(still) + " cannot be read");
+    }
+    std::string page;
+    if (!FillPageHead(pageTemplate, PageHead{greeting.caption, url, kPreviewFile, png.size}, page, error)) {
+        return Result(1, "--web: " + error);
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    if (!out.flush()) return Result(1, "--web: cannot write " + PathText(file));
     return Result(0);
 }
 
 }  // namespace
 
 ShowInstallation InstallationIn(const fs::path& folder) {
-    return ShowInstallation{folder / kShowProgram, folder / "quorvane-record", folder / kArchiveName};
+    std::error_code failure;
+    const fs::path beside = folder / "web";
+    const fs::path page =
+        fs::is_directory(beside, failure) ? beside : (folder / ".." / ".." / "share" / "quorvane" / "web").lexically_normal();
+    return ShowInstallation{folder / kShowProgram, folder / "quorvane-record", folder / kArchiveName, page, {}};
 }
 
 MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& installation) {
     const Greeting greeting = RequestedGreeting(options);
     // Texts first: a wrong name costs no work.
     if (MakeResult checked = CheckTexts(greeting); checked.status != 0) return checked;
-    GreetingRecords own;
+    std::vector<platform::ArchiveEntry> own;
     if (MakeResult made = MakeTextRecords(greeting, own); made.status != 0) return made;
     if (!options.song.empty()) {
         if (MakeResult made = MakeSongRecord(options.song, own); made.status != 0) return made;
@@ -251,72 +341,72 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     if (!options.picture.empty()) {
         if (MakeResult made = MakePictureRecord(options.picture, own); made.status != 0) return made;
     }
+    const bool folder = !options.out.empty(), web = !options.web.empty();
     std::error_code failure;
-    if (!fs::is_regular_file(installation.show, failure)) {
+    if (folder && !fs::is_regular_file(installation.show, failure)) {
         return Result(1, "the show's program " + PathText(installation.show) + " is missing");
     }
-    std::vector<platform::ArchiveEntry> entries;
-    if (MakeResult collected = CollectArchive(installation.archive, own, entries); collected.status != 0) {
-        return collected;
+    std::vector<std::string> pageFiles;
+    if (web) {
+        if (MakeResult found = PageFiles(installation.page, pageFiles); found.status != 0) return found;
+    }
+    if (platform::MediaArchive source(installation.archive); !source.EnsureOpen()) {
+        return Result(1, "the show's archive: " + source.Error());
     }
 
-    // Into a new folder beside the target, renamed into place at the end; or,
-    // when the folder exists, temporary files in it renamed over the old ones.
-    // "zoe/" is the folder zoe.
-    fs::path out = options.out.lexically_normal();
-    if (!out.has_filename() && out.has_parent_path()) out = out.parent_path();
-    const bool existed = fs::exists(out, failure);
-    if (existed && !fs::is_directory(out, failure)) return Result(1, "--out: " + PathText(out) + " is not a folder");
-    const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
-    if (!existed && !fs::is_directory(parent, failure)) {
-        return Result(
-            1, "--out: " + PathText(parent) + (fs::exists(parent, failure) ? " is not a folder" : " does not exist"));
-    }
-    Temporaries temporaries;
-    const std::string suffix = UniqueSuffix();
-    const fs::path work = existed ? out : parent / ("." + PathText(out.filename()) + ".tmp-" + suffix);
-    if (!existed) {
-        fs::create_directory(work, failure);
-        if (failure) return Result(1, "--out: cannot write " + PathText(parent) + ": " + failure.message());
-        temporaries.Add(work);
-    }
-    const fs::path archive = existed ? work / (".media.asdb.tmp-" + suffix) : work / kArchiveName;
-    const fs::path program = existed ? work / (".quorvane.tmp-" + suffix) : work / kShowProgram;
-    if (existed) {
-        temporaries.Add(archive);
-        temporaries.Add(program);
-    }
+    StagedFolder out, page;
     std::string error;
-    if (!platform::WriteMediaArchive(archive, entries, error)) return Result(1, "--out: " + error);
-    if (!PlaceProgram(installation.show, program, error)) return Result(1, "--out: " + error);
-
+    if (folder && !out.Begin(options.out, "--out", error)) return Result(1, error);
+    if (web && !page.Begin(options.web, "--web", error)) return Result(1, error);
+    if (folder && web && out.Target() == page.Target()) {
+        return Result(2, "--web: the page needs a folder of its own, not --out's " + PathText(out.Target()));
+    }
+    // The archive: the show's, with the greeting's records in place of its own.
+    StagedFolder& first = folder ? out : page;
+    const fs::path archive = first.File(kArchiveName);
+    if (!CopyFile(installation.archive, archive, error) || !platform::ReplaceArchiveRecords(archive, own, error)) {
+        return Result(1, first.Option() + ": " + error);
+    }
+    if (folder && !PlaceProgram(installation.show, out.File(kShowProgram), error)) return Result(1, "--out: " + error);
+    if (web) {
+        if (folder && !CopyFile(archive, page.File(kArchiveName), error)) return Result(1, "--web: " + error);
+        for (const std::string& name : pageFiles)
+            if (!CopyFile(installation.page / name, page.File(name), error)) return Result(1, "--web: " + error);
+        const fs::path still = page.File(kPreviewFile);
+        if (MakeResult recorded = RecordStill(installation.recorder, archive, still); recorded.status != 0) {
+            return recorded;
+        }
+        if (MakeResult written = WritePage(installation.pageTemplate, greeting, options.url, still, page.File(kPageFile));
+            written.status != 0) {
+            return written;
+        }
+    }
     if (!options.video.empty()) {
-        if (MakeResult recorded = RecordVideo(installation.recorder, archive, options.video); recorded.status != 0) {
+        if (MakeResult recorded = RunRecorder(installation.recorder,
+                                              {"--media", PathText(archive), "--output", PathText(options.video)},
+                                              "--video: the recording failed");
+            recorded.status != 0) {
             return recorded;
         }
     }
 
-    // The folder (or its two files) under the final names.
-    const auto rename = [&](const fs::path& from, const fs::path& to) {
-        // Two links to one file: renaming one over the other leaves both, so the new one just goes.
-        if (fs::equivalent(from, to, failure)) {
-            fs::remove(from, failure);
-        } else {
-            fs::rename(from, to, failure);
-        }
-        if (failure) error = "--out: cannot put " + PathText(to) + " in place: " + failure.message();
-        return !failure;
-    };
-    const bool placed = existed ? rename(program, out / kShowProgram) && rename(archive, out / kArchiveName)
-                                : rename(work, out);
-    if (!placed) {
+    const std::size_t records = platform::MediaArchive(archive).RecordNames().size();
+    if ((folder && !out.Commit(error)) || (web && !page.Commit(error))) {
         if (!options.video.empty()) fs::remove(options.video, failure);
         return Result(1, error);
     }
-    temporaries.KeepAll();
-    std::string message = "made " + PathText(out / kShowProgram) + " with " + PathText(out / kArchiveName) + " (" +
-                          std::to_string(entries.size()) + " records): run " + PathText(out / kShowProgram) +
-                          " to play the greeting";
-    if (!options.video.empty()) message += "; recorded " + PathText(options.video);
+    std::vector<std::string> made;
+    if (folder) {
+        made.push_back("made " + PathText(out.Target() / kShowProgram) + " with " +
+                       PathText(out.Target() / kArchiveName) + " (" + std::to_string(records) + " records): run " +
+                       PathText(out.Target() / kShowProgram) + " to play the greeting");
+    }
+    if (web) {
+        made.push_back("made the web page " + PathText(page.Target() / kPageFile) +
+                       ": put the folder " + PathText(page.Target()) + " on a web server to play the greeting");
+    }
+    if (!options.video.empty()) made.push_back("recorded " + PathText(options.video));
+    std::string message;
+    for (const std::string& part : made) message += (message.empty() ? "" : "; ") + part;
     return Result(0, message);
 }

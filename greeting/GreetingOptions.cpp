@@ -1,12 +1,13 @@
 #include "greeting/GreetingOptions.hpp"
 
 #include "greeting/GreetingRecord.hpp"
+#include "greeting/PageHead.hpp"
 #include "platform/system/CommandLine.hpp"
 
 namespace {
 
-const char* const kValueOptions[] = {"--name", "--line",    "--caption", "--colours",
-                                     "--song", "--picture", "--out",     "--video"};
+const char* const kValueOptions[] = {"--name",    "--line", "--caption", "--colours", "--song",
+                                     "--picture", "--out",  "--web",     "--url",     "--video"};
 
 bool IsFlag(std::string_view name) { return name == "--help" || name == "-h" || name == "--version"; }
 
@@ -51,6 +52,13 @@ bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOpt
             }
             options.top = top;
             options.bottom = bottom;
+        } else if (name == "--url") {
+            if (!PagePublishable(value)) {
+                error = "--url takes the address the page will be published at, http://... or https://..., not '" +
+                        value + "'";
+                return false;
+            }
+            options.url = value;
         } else if (value.empty()) {
             error = name + " needs a non-empty path";
             return false;
@@ -60,6 +68,8 @@ bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOpt
             options.picture = value;
         } else if (name == "--out") {
             options.out = value;
+        } else if (name == "--web") {
+            options.web = value;
         } else {
             options.video = value;
         }
@@ -69,8 +79,12 @@ bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOpt
         error = "--name is missing: whom is the greeting for? (see --help)";
         return false;
     }
-    if (options.out.empty()) {
-        error = "--out is missing: the folder to make (see --help)";
+    if (options.out.empty() && options.web.empty()) {
+        error = "--out or --web is missing: the folder to make (see --help)";
+        return false;
+    }
+    if (!options.url.empty() && options.web.empty()) {
+        error = "--url goes with --web: it is where the web page will be published";
         return false;
     }
     return true;
@@ -92,10 +106,12 @@ Greeting RequestedGreeting(const GreetingOptions& options) {
 
 std::string GreetingUsage() {
     return "Usage: quorvane-greeting --name NAME [--line TEXT]... [options] --out DIR\n"
+           "       quorvane-greeting --name NAME [--line TEXT]... [options] --web DIR\n"
            "Makes the Quorvane show into a greeting for NAME: DIR receives the show's\n"
            "program and a media.asdb whose logo spells NAME and whose text scrolls the\n"
            "greeting's lines. Run DIR/quorvane to play it; send the folder to someone with\n"
-           "the same system.\n"
+           "the same system. With --web, DIR receives the show's web page playing the\n"
+           "greeting, for any static web server.\n"
            "\n"
            "Options:\n"
            "  --name NAME        whom the greeting is for; the logo spells it in capitals\n"
@@ -109,6 +125,10 @@ std::string GreetingUsage() {
            "  --song FILE        a tracker module to play instead of the show's tune\n"
            "  --picture FILE     a PNG to slide across the start instead of the cake\n"
            "  --out DIR          the folder to make (or to update, when it exists)\n"
+           "  --web DIR          the web page's folder to make (or to update), with a\n"
+           "                     preview still for link previews\n"
+           "  --url URL          where the web page will be published (https://...), for\n"
+           "                     the absolute addresses link previews need\n"
            "  --video FILE       also record the first 30 seconds to FILE (MP4, through\n"
            "                     quorvane-record)\n"
            "  --version          show the version\n"

@@ -16,14 +16,17 @@ struct GreetingOptions {
     std::optional<Colour> top, bottom;  // --colours TOP,BOTTOM
     std::filesystem::path song;         // a tracker module for song.mod
     std::filesystem::path picture;      // a PNG for shot.image
-    std::filesystem::path out;          // the folder to make
+    std::filesystem::path out;          // the folder to make with the show's program
+    std::filesystem::path web;          // the web page's folder to make
+    std::string url;                    // where the web page will be published; empty: not known
     std::filesystem::path video;        // an MP4 to record, when set
     bool help = false;
     bool version = false;
 };
 
 // Reads the arguments after the program name. False, with a one-line `error`,
-// for an unknown option, a missing or malformed value, or a missing --name or --out.
+// for an unknown option, a missing or malformed value, a missing --name, or
+// neither --out nor --web.
 bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOptions& options, std::string& error);
 
 // The greeting the options ask for: the name (without blanks around it) and its

@@ -1,5 +1,7 @@
 // quorvane-greeting: makes the show into a greeting for any name, in a folder
-// that holds the show's program and its media archive.
+// that holds the show's program and its media archive, or in the show's web page.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +9,10 @@
 #include "greeting/GreetingMaker.hpp"
 #include "greeting/GreetingOptions.hpp"
 #include "platform/window/Window.hpp"
+
+// The web page's index.html as a template (web/index.html), compiled in by the build.
+extern const std::uint8_t kPageTemplateData[];
+extern const std::size_t kPageTemplateSize;
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -24,8 +30,10 @@ int main(int argc, char** argv) {
         std::printf("%s\n", GreetingVersion().c_str());
         return 0;
     }
-    // The show, its recorder and its archive lie beside this program.
-    const MakeResult result = MakeGreeting(options, InstallationIn(platform::ProgramFolder()));
+    // The show, its recorder, its archive and its web page lie beside this program.
+    ShowInstallation installation = InstallationIn(platform::ProgramFolder());
+    installation.pageTemplate.assign(reinterpret_cast<const char*>(kPageTemplateData), kPageTemplateSize);
+    const MakeResult result = MakeGreeting(options, installation);
     std::fprintf(result.status == 0 ? stdout : stderr, "quorvane-greeting: %s\n", result.message.c_str());
     return result.status;
 }

@@ -12,13 +12,13 @@ std::string ReferenceFileName(std::int64_t tick) {
 }
 
 bool RenderReferenceFrames(const std::vector<std::int64_t>& ticks, std::vector<std::vector<std::uint8_t>>& frames,
-                           std::string& error) {
+                           std::string& error, const std::filesystem::path& mediaArchive) {
     frames.clear();
     if (!std::is_sorted(ticks.begin(), ticks.end())) {
         error = "ticks must be in ascending order";
         return false;
     }
-    TRecordSession session;
+    TRecordSession session(mediaArchive);
     if (!session.Start()) {
         error = session.Error();
         return false;

@@ -4,6 +4,7 @@
 // back buffer (ShowBackBufferSize), before any scaling.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ std::string ReferenceFileName(std::int64_t tick);
 
 // Plays the show from its start (as quorvane-record does) and returns the back
 // buffer of each tick of `ticks` (ascending), RGBA rows top to bottom. Frames in
-// between are built but not drawn. False, with `error`, when the show cannot start.
+// between are built but not drawn. The media come from `mediaArchive`, or the
+// archive beside the program when none is named. False, with `error`, when the
+// show cannot start.
 bool RenderReferenceFrames(const std::vector<std::int64_t>& ticks, std::vector<std::vector<std::uint8_t>>& frames,
-                           std::string& error);
+                           std::string& error, const std::filesystem::path& mediaArchive = {});

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Target.hpp"
 #include "platform/system/LargePageHeap.hpp"
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/MediaReadAhead.hpp"
+#include "show/PageGreeting.hpp"
 #include "show/Unit1.hpp"
 
 int main(int, char**) {
@@ -34,6 +36,13 @@ int main(int, char**) {
     // Without a window the device has nothing to draw into, and FormCreate reports it.
     const bool windowMade = window.Create(ShowClientSize, "");
     platform::TraceStartup("window created");
+#if QV_WEB_PAGE
+    // A greeting from the page's address goes into the archive before anything reads it.
+    if (const std::string problem = TakePageGreeting(platform::ProgramFolder()); !problem.empty()) {
+        platform::ShowMessageBox(application.Title(), problem, nullptr);
+        return 1;
+    }
+#endif
     // The media are decoded on a worker while this thread makes the GL context and
     // the shaders; FormCreate takes them over. Started only now, it leaves the
     // second core to the driver's loading until the window is made.

@@ -24,6 +24,8 @@
     message.appendChild(heading);
     message.appendChild(document.createTextNode(text));
     message.hidden = false;
+    // The program may have left the title empty (it sets it from the greeting it plays).
+    if (!document.title) document.title = title;
     canvas.hidden = true;
     hint.hidden = true;
     loading.hidden = true;
@@ -200,9 +202,19 @@
     return;
   }
 
-  // The three downloads run side by side; the program starts once its two
-  // parts are here, and waits for the archive itself (pre.js). Without the
-  // archive it reports the archive missing, as on the desktop.
+  // A greeting in the address (#greeting=..., made by make.html): the program
+  // renders it with the greeting's face, downloaded only then. A new one in
+  // the address is a new show.
+  var fragment = location.hash.replace(/^#/, '');
+  if (/(^|&)greeting=/.test(fragment)) {
+    Module.greetingLink = fragment;
+    Module.greetingFace = download('DejaVuSans-Bold.ttf');
+  }
+  window.addEventListener('hashchange', function () { location.reload(); });
+
+  // The downloads run side by side; the program starts once its two parts are
+  // here, and waits for the archive (and a greeting's face) itself (pre.js).
+  // Without the archive it reports the archive missing, as on the desktop.
   var script = download('quorvane.js');
   var wasm = download('quorvane.wasm');
   Module.mediaArchive = download('media.asdb');

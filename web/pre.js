@@ -14,6 +14,18 @@ Module['preRun'].push(function () {
     if (bytes !== null) FS.writeFile('/media.asdb', new Uint8Array(bytes));
     removeRunDependency('media.asdb');
   });
+  // A greeting in the page's address (Module.greetingLink, the fragment) goes
+  // beside the archive with the face it is rendered with (Module.greetingFace:
+  // a promise of its bytes, or of null); the show takes both at start-up
+  // (show/PageGreeting) and says what is wrong where the face is missing.
+  if (Module['greetingLink'] !== undefined) {
+    addRunDependency('greeting');
+    FS.writeFile('/greeting.link', Module['greetingLink']);
+    Module['greetingFace'].then(function (bytes) {
+      if (bytes !== null) FS.writeFile('/DejaVuSans-Bold.ttf', new Uint8Array(bytes));
+      removeRunDependency('greeting');
+    });
+  }
 });
 
 // SDL's audio asks for this helper, which this emscripten does not have:
@@ -41,6 +53,12 @@ Module['readBackBuffer'] = function () {
   var width = _qv_back_buffer_width();
   var height = _qv_back_buffer_height();
   return { width: width, height: height, rgba: HEAPU8.slice(pixels, pixels + width * height * 4) };
+};
+
+// A file of the program's file system, as bytes (null where there is none):
+// the browser test reads the archive the show plays, a link's greeting in it.
+Module['readFile'] = function (name) {
+  return FS.analyzePath(name).exists ? FS.readFile(name) : null;
 };
 
 // How far the show's loop has come: frames drawn and ticks run (the frame

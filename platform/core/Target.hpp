@@ -9,6 +9,8 @@
 //                         browser) rather than desktop OpenGL 3.3 core
 //   QV_NO_SAMPLED_AUDIO   no libsndfile: only tracker modules play (the web page,
 //                         whose library prefix has none)
+//   QV_WEB_PAGE           the program runs in the web page, which may hand it a
+//                         greeting from its address
 //   QV_X11_VIDEO          SDL's video may run on X11 (the Linux desktop)
 //   QV_BACKGROUND_THREAD  threads can be started (all but a web build without them)
 //   QV_GLIBC_HEAP         the C heap is glibc's, which takes settings for large pages
@@ -23,6 +25,7 @@
 #ifdef __EMSCRIPTEN__
 #define QV_GL_ES 1
 #define QV_NO_SAMPLED_AUDIO 1
+#define QV_WEB_PAGE 1
 #endif
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)

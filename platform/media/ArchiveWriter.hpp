@@ -1,6 +1,6 @@
 #pragma once
-// Writes a media archive: a ZIP file of named records, deflated, names in
-// UTF-8, as MediaArchive reads them.
+// Writes media archives: ZIP files of named records, deflated, names in UTF-8,
+// as MediaArchive reads them; whole, or some records of an existing one.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,5 +18,13 @@ struct ArchiveEntry {
 // that was begun is then removed.
 [[nodiscard]] bool WriteMediaArchive(const std::filesystem::path& file, const std::vector<ArchiveEntry>& records,
                                      std::string& error);
+
+// Puts `records` into the existing archive `file`: each replaces the record of
+// the same name (ASCII letters compared without regard to case, as MediaArchive
+// looks them up) or is added after the others. The other records are copied as
+// they are, not compressed again. False, with `error` telling why in one line,
+// when the archive cannot be read or written; it is then left as it was.
+[[nodiscard]] bool ReplaceArchiveRecords(const std::filesystem::path& file, const std::vector<ArchiveEntry>& records,
+                                         std::string& error);
 
 }  // namespace platform

@@ -148,7 +148,15 @@ TEST(GreetingProgram, EveryBadInputIsRefusedWithOneLineItsStatusAndNothingWritte
          {"--name", "Ada", "--picture", "wide.png"},
          1,
          "--picture: wide.png is 700 x 20 pixels, larger than the 600 x 600 the show's frame takes"},
-        {"no out", {"--name", "Ada"}, 2, "--out is missing: the folder to make (see --help)"},
+        {"no out", {"--name", "Ada"}, 2, "--out or --web is missing: the folder to make (see --help)"},
+        {"url without web",
+         {"--name", "Ada", "--url", "https://example.org/ada/"},
+         2,
+         "--url goes with --web: it is where the web page will be published"},
+        {"url not an address",
+         {"--name", "Ada", "--web", "page", "--url", "example.org/ada"},
+         2,
+         "--url takes the address the page will be published at, http://... or https://..., not 'example.org/ada'"},
         {"out in a missing folder", {"--name", "Ada", "--out", "missing/out"}, 1, "--out: missing does not exist"},
         {"out is a file", {"--name", "Ada", "--out", "notes.txt"}, 1, "--out: notes.txt is not a folder"},
         {"out below a file", {"--name", "Ada", "--out", "notes.txt/out"}, 1, "--out: notes.txt is not a folder"},
@@ -169,7 +177,8 @@ TEST(GreetingProgram, EveryBadInputIsRefusedWithOneLineItsStatusAndNothingWritte
         const std::set<std::string> before = Tree(scratch.Path());
 
         std::vector<std::string> arguments = c.arguments;
-        const bool namesItsOut = std::find(arguments.begin(), arguments.end(), "--out") != arguments.end();
+        const bool namesItsOut = std::find(arguments.begin(), arguments.end(), "--out") != arguments.end() ||
+                                 std::find(arguments.begin(), arguments.end(), "--web") != arguments.end();
         if (!namesItsOut && std::string(c.what) != "no out") arguments.insert(arguments.end(), {"--out", "out"});
         const testsupport::ProgramRun run = RunGreeting(scratch, arguments);
         EXPECT_EQ(run.exitCode, c.status) << run.errors;
@@ -272,6 +281,130 @@ TEST(GreetingProgram, MakingIntoAnExistingFolderReplacesTheGreetingAndLeavesTheR
     ASSERT_TRUE(ReadGreetingRecord(Records(scratch / "greeting/media.asdb").at("greeting.xml"), greeting, error));
     EXPECT_EQ(greeting.name, "Zoë");
     EXPECT_EQ(greeting.caption, "Happy Birthday Zoë!");
+}
+
+// The show's programs, archive and web page, installed in `root` as a build tree
+// has them (all in bin/, the page in bin/web/) or as the package has them
+// (lib/quorvane/ and share/quorvane/web/). The page's files are stand-ins.
+struct Installed {
+    fs::path programs, page;
+};
+Installed Install(const fs::path& root, bool asPackage) {
+    Installed at{root / (asPackage ? "lib/quorvane" : "bin"), root / (asPackage ? "share/quorvane/web" : "bin/web")};
+    fs::create_directories(at.programs);
+    fs::create_directories(at.page);
+    for (const char* name : {"quorvane-greeting", "quorvane-record", "quorvane", "media.asdb"}) {
+        fs::copy_file(platform::ProgramFolder() / name, at.programs / name);
+    }
+    for (const char* name : {"quorvane.wasm", "quorvane.js", "page.js", "make.html", "DejaVuSans-Bold.ttf",
+                             "index.html", "media.asdb", "preview.png"}) {
+        EXPECT_TRUE(testsupport::WriteFile(at.page / name, std::string("the page's ") + name));
+    }
+    return at;
+}
+
+testsupport::ProgramRun RunInstalled(const Installed& at, const fs::path& folder,
+                                     const std::vector<std::string>& arguments) {
+    platform::ChildSetup setup;
+    setup.folder = folder;
+    const ScratchFolder logs;
+    return testsupport::RunProgram(at.programs / "quorvane-greeting", arguments, logs.Path(), setup);
+}
+
+TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsStill) {
+    for (const bool asPackage : {false, true}) {
+        SCOPED_TRACE(asPackage ? "package" : "build tree");
+        const ScratchFolder scratch;
+        const Installed installed = Install(scratch / "installed", asPackage);
+        const testsupport::ProgramRun run =
+            RunInstalled(installed, scratch.Path(),
+                         {"--name", "Zoë", "--line", "Sto lat", "--web", "zoe-page", "--url", "https://example.org/zoe"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.output,
+                  "quorvane-greeting: made the web page zoe-page/index.html: put the folder zoe-page on a web server "
+                  "to play the greeting\n");
+
+        // The page's own files as installed; the page, its archive and its still the greeting's.
+        const fs::path page = scratch / "zoe-page";
+        EXPECT_EQ(Tree(page), (std::set<std::string>{"DejaVuSans-Bold.ttf", "index.html", "make.html", "media.asdb",
+                                                     "page.js", "preview.png", "quorvane.js", "quorvane.wasm"}));
+        for (const char* name : {"DejaVuSans-Bold.ttf", "make.html", "page.js", "quorvane.js", "quorvane.wasm"}) {
+            EXPECT_EQ(testsupport::ReadFile(page / name), std::string("the page's ") + name);
+        }
+        const auto records = Records(page / "media.asdb");
+        Greeting greeting;
+        std::string error;
+        ASSERT_TRUE(ReadGreetingRecord(records.at("greeting.xml"), greeting, error)) << error;
+        EXPECT_EQ(greeting.caption, "Happy Birthday Zoë!");
+        EXPECT_EQ(greeting.lines, std::vector<std::string>{"Sto lat"});
+        EXPECT_EQ(records.size(), Records(platform::ProgramFolder() / "media.asdb").size());
+
+        // The still is the recorder's frame of the preview's tick.
+        const ScratchFolder frames;
+        platform::ChildSetup setup;
+        ASSERT_EQ(testsupport::RunProgram(installed.programs / "quorvane-record",
+                                          {"--media", (page / "media.asdb").string(), "--start", "240", "--seconds",
+                                           "0.02", "--frames", (frames / "f").string()},
+                                          frames.Path(), setup)
+                      .exitCode,
+                  0);
+        EXPECT_EQ(testsupport::ReadFile(page / "preview.png"), testsupport::ReadFile(frames / "f/frame-000240.png"));
+
+        const std::string head = testsupport::ReadFile(page / "index.html");
+        for (const char* expected : {"<title>Happy Birthday Zoë!</title>",
+                                     "<meta property=\"og:title\" content=\"Happy Birthday Zoë!\">",
+                                     "<meta property=\"og:url\" content=\"https://example.org/zoe/\">",
+                                     "<meta property=\"og:image\" content=\"https://example.org/zoe/preview.png\">",
+                                     "<meta property=\"og:image:width\" content=\"810\">",
+                                     "<meta property=\"og:image:height\" content=\"610\">"}) {
+            EXPECT_NE(head.find(expected), std::string::npos) << expected << " is not in\n" << head;
+        }
+        EXPECT_EQ(head.find("@QV_"), std::string::npos) << head;
+
+        // Made again into the same folder: the page's files replaced, others left alone.
+        testsupport::WriteFile(page / "note.txt", "for Zoë");
+        const testsupport::ProgramRun again = RunInstalled(installed, scratch.Path(), {"--name", "Ada", "--web", "zoe-page"});
+        ASSERT_EQ(again.exitCode, 0) << again.errors;
+        EXPECT_TRUE(Tree(page).contains("note.txt"));
+        EXPECT_EQ(Tree(page).size(), 9u);
+        const std::string adaHead = testsupport::ReadFile(page / "index.html");
+        EXPECT_NE(adaHead.find("<title>Happy Birthday Ada!</title>"), std::string::npos);
+        EXPECT_NE(adaHead.find("<meta property=\"og:image\" content=\"preview.png\">"), std::string::npos) << adaHead;
+        EXPECT_EQ(adaHead.find("og:url"), std::string::npos) << "an og:url without an address";
+    }
+}
+
+TEST(GreetingProgram, WebRefusesWhatItCannotMakeAndWritesNothing) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool withoutPage;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"web in a missing folder", {"--web", "missing/page"}, false, 1, "--web: missing does not exist"},
+        {"web is out", {"--out", "same", "--web", "same/"}, false, 2,
+         "--web: the page needs a folder of its own, not --out's same"},
+        {"no page installed", {"--web", "page"}, true, 1, "--web: the show's web page is missing: there is no *"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder scratch;
+        const Installed installed = Install(scratch / "installed", false);
+        if (c.withoutPage) fs::remove_all(installed.page);
+        const std::set<std::string> before = Tree(scratch.Path());
+        std::vector<std::string> arguments{"--name", "Ada"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const testsupport::ProgramRun run = RunInstalled(installed, scratch.Path(), arguments);
+        EXPECT_EQ(run.exitCode, c.status) << run.errors;
+        const std::string expected = "quorvane-greeting: " + c.message;
+        if (expected.back() == '*') {
+            EXPECT_EQ(run.errors.rfind(expected.substr(0, expected.size() - 1), 0), 0u) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, expected + "\n");
+        }
+        EXPECT_EQ(Tree(scratch.Path()), before) << "something was written";
+    }
 }
 
 TEST(GreetingProgram, HelpAndVersion) {

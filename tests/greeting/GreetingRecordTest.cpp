@@ -5,7 +5,6 @@
 
 #include "greeting/GreetingRecord.hpp"
 #include "platform/media/MediaArchive.hpp"
-#include "platform/window/Window.hpp"
 #include "tests/support/Files.hpp"
 
 namespace {
@@ -28,7 +27,8 @@ TEST(GreetingRecord, WhatIsWrittenReadsBackTheSame) {
 }
 
 TEST(GreetingRecord, TheShowsArchiveHoldsTodaysGreeting) {
-    platform::MediaArchive archive(platform::ProgramFolder() / "media.asdb");
+    // The native build's archive, which the web build's tests read too.
+    platform::MediaArchive archive(std::filesystem::path(QV_MEDIA_STAGE).parent_path() / "bin" / "media.asdb");
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(archive.ReadRecord(kGreetingRecord, bytes)) << archive.Error();
     Greeting read;
