@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/audio/AudioEngine.hpp"
+#include "platform/system/Interrupts.hpp"
 #include "platform/window/FixedClock.hpp"
 
 #ifdef __EMSCRIPTEN__
@@ -107,6 +108,8 @@ bool Application::Step() {
     if (!timer_.Enabled() && SDL_WaitEventTimeout(&event, kIdleWaitMs) == 1) Handle(event);
 #endif
     while (!terminated_ && SDL_PollEvent(&event) == 1) Handle(event);
+    // SIGINT or SIGTERM: the loop ends as it does for a closed window.
+    if (InterruptSignal() != 0) terminated_ = true;
     if (terminated_) return false;
 
     if (OnFixedClock()) {
@@ -152,8 +155,10 @@ void Application::Run() {
 }
 #else
 void Application::Run() {
+    SetInterruptPolled(true);
     while (Step()) {
     }
+    SetInterruptPolled(false);
 }
 #endif
 
