@@ -35,7 +35,8 @@ bool IsSoftwareRasteriser(const std::string& renderer, const std::string& eglDri
 }
 
 FramePathChoice ChooseFramePath(const FramePathFacts& facts) {
-    const std::string renderer = facts.renderer.empty() ? "an unnamed renderer" : facts.renderer;
+    std::string renderer = facts.renderer.empty() ? "an unnamed renderer" : facts.renderer;
+    if (!facts.vendor.empty()) renderer += " (" + facts.vendor + ")";
     if (!facts.x11Egl) return {FramePath::DriverSwap, "the driver's swap: the window's OpenGL is not EGL on X11"};
     if (!IsSoftwareRasteriser(facts.renderer, facts.eglDriver)) {
         return {FramePath::DriverSwap, "the driver's swap: " + renderer + " is no software rasteriser"};
