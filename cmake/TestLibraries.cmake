@@ -2,7 +2,7 @@
 # code under test uses: the tests of platform/ look at what it made with its
 # libraries (QV_PLATFORM_LIBRARIES, set by platform/); the show's tests ask SDL
 # why no window could be made; the song's test opens the module with libopenmpt;
-# the greeting's tests render faces (FreeType); the whole-program tests find
+# the greeting's tests render faces (qv_greeting_render); the whole-program tests find
 # windows through Xlib, and the end-to-end tests read sway's window tree, which
 # is JSON.
 # Used by the native tests (tests/) and the web build's (cmake/WebTests.cmake).
@@ -17,7 +17,7 @@ function(qv_test_libraries folder out)
   elseif(top STREQUAL "media")
     set(libraries PkgConfig::OPENMPT)
   elseif(top STREQUAL "greeting")
-    set(libraries ${QV_TYPEFACE_LIBRARIES})
+    set(libraries qv_greeting_render)
   elseif(top STREQUAL "e2e")
     set(libraries X11::X11 nlohmann_json::nlohmann_json)
   elseif(top STREQUAL "windows")
