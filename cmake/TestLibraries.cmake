@@ -1,9 +1,10 @@
 # The libraries a test program of tests/<folder> uses itself, besides what the
 # code under test uses: the tests of platform/ look at what it made with its
 # libraries (QV_PLATFORM_LIBRARIES, set by platform/); the show's tests ask SDL
-# why no window could be made and render the greeting of a page's address
-# (FreeType); the song's test opens the module with libopenmpt; the
-# greeting's tests render faces (FreeType); the whole-program tests find
+# why no window could be made and take the greeting of a page's address
+# (qv_show_page, where the build renders faces); the song's test opens the
+# module with libopenmpt; the greeting's tests render faces
+# (qv_greeting_render); the whole-program tests find
 # windows through Xlib, and the end-to-end tests read sway's window tree, which
 # is JSON.
 # Used by the native tests (tests/) and the web build's (cmake/WebTests.cmake).
@@ -14,11 +15,14 @@ function(qv_test_libraries folder out)
   if(top STREQUAL "platform")
     set(libraries ${QV_PLATFORM_LIBRARIES})
   elseif(top STREQUAL "show")
-    set(libraries PkgConfig::SDL2 ${QV_TYPEFACE_LIBRARIES})
+    set(libraries PkgConfig::SDL2)
+    if(TARGET qv_show_page)
+      list(APPEND libraries qv_show_page)
+    endif()
   elseif(top STREQUAL "media")
     set(libraries PkgConfig::OPENMPT)
   elseif(top STREQUAL "greeting")
-    set(libraries ${QV_TYPEFACE_LIBRARIES})
+    set(libraries qv_greeting_render)
   elseif(top STREQUAL "e2e")
     set(libraries X11::X11 nlohmann_json::nlohmann_json)
   elseif(top STREQUAL "windows")

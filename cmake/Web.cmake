@@ -77,8 +77,8 @@ add_custom_command(OUTPUT ${QV_WEB_STAGE}/index.html
 # special server headers.
 # The JavaScript functions to link in are named in a file: their names begin
 # with "$", which no shell or make leaves alone.
-# The page's show renders the greeting of a link with FreeType (greeting/).
-target_link_libraries(quorvane PRIVATE ${QV_TYPEFACE_LIBRARIES})
+# The page's show renders the greeting of a link (show/PageGreeting).
+target_link_libraries(quorvane PRIVATE qv_show_page)
 set(QV_WEB_PRE_JS ${QV_WEB_SOURCE}/pre.js)
 set(QV_WEB_LIBRARY_FUNCTIONS ${QV_WEB_SOURCE}/library-functions.txt)
 target_link_options(quorvane PRIVATE

@@ -25,11 +25,26 @@ add_custom_target(windows-zip
   COMMENT "Packing ${QV_WINDOWS_ZIP}"
   VERBATIM)
 
+# The programs' icon, a resource compiled by the MinGW toolchain's windres from
+# the icon file the native build's make_icon draws.
+enable_language(RC)
+set(QV_WINDOWS_ICON ${QV_MEDIA_STAGE}/quorvane.ico)
+if(NOT EXISTS ${QV_WINDOWS_ICON})
+  message(FATAL_ERROR "${QV_NATIVE_BUILD} has no quorvane.ico: build its `media` target again")
+endif()
+set(QV_ICON_RESOURCE ${CMAKE_BINARY_DIR}/quorvane-icon.rc)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane.rc.in ${QV_ICON_RESOURCE} @ONLY)
+
 # The programs are defined after this file is read. The show is a windowed
 # program (no console opens beside it); the recorder stays a console program.
 function(qv_windows_programs)
   add_dependencies(windows-zip quorvane quorvane-record)
   set_target_properties(quorvane PROPERTIES WIN32_EXECUTABLE ON)
+  target_sources(quorvane PRIVATE ${QV_ICON_RESOURCE})
+  target_sources(quorvane-record PRIVATE ${QV_ICON_RESOURCE})
+  # windres reads the icon file; a new drawing compiles the resource again.
+  set_source_files_properties(${QV_ICON_RESOURCE} DIRECTORY ${CMAKE_SOURCE_DIR}/show ${CMAKE_SOURCE_DIR}/record
+                              PROPERTIES OBJECT_DEPENDS ${QV_WINDOWS_ICON})
 endfunction()
 cmake_language(DEFER CALL qv_windows_programs)
 

@@ -1,23 +1,28 @@
 // make_icon <output folder> <media folder>
 //
-// Writes quorvane-48.png, quorvane-128.png and quorvane-256.png: the desktop icon
-// of the show at the three sizes the Linux package installs. It is drawn from the
+// Writes the icon of the show: quorvane-48.png, quorvane-128.png and
+// quorvane-256.png, the sizes the Linux package installs; icon.image, the 64 × 64
+// record of media.asdb the show puts on its window; and quorvane.ico, which the
+// Windows build compiles into its programs (16, 32, 48 and 256 pixels, each a PNG
+// entry, as Windows reads them since Vista). It is drawn from the
 // show's own records, which make_model and make_particles_image write into the
 // same output folder first: the spinning "GX" point model (gx.v3d), slightly
 // turned and seen in perspective as in the main phase, each point a gold glow of
 // particles.image pattern 0 added to the picture, on a night sky of grey stars.
 //
 // Each size is drawn at its own resolution (not scaled down from the largest), so
-// that the small icon's glows stay as sharp as the large one's. The icon is not a
-// record of media.asdb: the pack step takes no .png files.
+// that the small icon's glows stay as sharp as the large one's. Of these only
+// icon.image goes into media.asdb: the pack step takes no .png or .ico files.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/tools/Raster.hpp"
@@ -180,6 +185,50 @@ bool DrawIcon(int size, const std::vector<ModelPoint>& model, const Sprite& glow
     return raster::Save(picture, file);
 }
 
+std::vector<std::uint8_t> ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// An icon file of PNG entries: the directory (type 1, one 16-byte entry per
+// picture), then the pictures. A side of 256 is written as 0.
+bool WriteIco(const std::vector<std::pair<int, fs::path>>& pictures, const fs::path& file) {
+    std::vector<std::uint8_t> out;
+    const auto put16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    std::vector<std::vector<std::uint8_t>> pngs;
+    for (const auto& picture : pictures) {
+        pngs.push_back(ReadAll(picture.second));
+        if (pngs.back().empty()) return false;
+    }
+    put16(0);
+    put16(1);
+    put16(static_cast<std::uint32_t>(pictures.size()));
+    auto offset = static_cast<std::uint32_t>(6 + 16 * pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const auto side = static_cast<std::uint8_t>(pictures[i].first >= 256 ? 0 : pictures[i].first);
+        out.push_back(side);
+        out.push_back(side);
+        out.push_back(0);  // no palette
+        out.push_back(0);
+        put16(1);   // planes
+        put16(32);  // bits per pixel
+        put32(static_cast<std::uint32_t>(pngs[i].size()));
+        put32(offset);
+        offset += static_cast<std::uint32_t>(pngs[i].size());
+    }
+    for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
+    std::ofstream stream(file, std::ios::binary);
+    stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(stream);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,8 +247,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_icon: cannot read %s\n", (out / "particles.image").string().c_str());
         return 1;
     }
-    for (const int size : {48, 128, 256}) {
-        if (!DrawIcon(size, model, glow, out / ("quorvane-" + std::to_string(size) + ".png"))) return 1;
+    const auto picture = [&](int size) { return out / ("quorvane-" + std::to_string(size) + ".png"); };
+    for (const int size : {16, 32, 48, 128, 256}) {
+        if (!DrawIcon(size, model, glow, picture(size))) return 1;
+    }
+    if (!DrawIcon(64, model, glow, out / "icon.image")) return 1;
+    std::vector<std::pair<int, fs::path>> entries;
+    for (const int size : {16, 32, 48, 256}) entries.emplace_back(size, picture(size));
+    if (!WriteIco(entries, out / "quorvane.ico")) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", (out / "quorvane.ico").string().c_str());
+        return 1;
     }
     return 0;
 }

@@ -58,7 +58,12 @@ struct Device::Gl {
 
     // Each false leaves the reason in `error`. The contexts come from the
     // system's sources (see above).
+    // On the window; where its OpenGL goes through EGL and EGL cannot give the
+    // context, the window is made again through GLX and tried once more.
     [[nodiscard]] bool CreateWindowContext(Window& window, bool verticalSync);
+    [[nodiscard]] bool MakeWindowContext(Window& window, bool verticalSync);
+    // Decides how frames reach the window (FramePath.hpp) and traces why.
+    void ChooseWindowFramePath(const Window& window);
     [[nodiscard]] bool CreateOffscreenContext();
     [[nodiscard]] bool CreateResources(IntSize size);
     [[nodiscard]] bool MakeCurrent();
@@ -127,8 +132,8 @@ struct Device::Gl {
     GLuint scaledFramebuffer = 0;
     GLuint scaledRenderbuffer = 0;
     IntSize scaledSize{0, 0};
-    // Where the window's frames go through shared memory (X11's EGL): the frame
-    // scaled to the window is drawn here, read and put on the window.
+    // Where the window's frames go through shared memory (ChooseFramePath): the
+    // frame scaled to the window is drawn here, read and put on the window.
     bool framesThroughSharedMemory = false;
     std::unique_ptr<SharedMemoryFrame> windowFrame;
     GLuint windowFramebuffer = 0;

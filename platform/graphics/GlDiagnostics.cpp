@@ -1,6 +1,7 @@
 #include "platform/graphics/GlDiagnostics.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -50,6 +51,17 @@ std::string HexCode(unsigned code) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", code);
     return text;
+}
+
+bool ExtensionListHas(const char* list, const char* word) {
+    if (list == nullptr) return false;
+    const std::size_t length = std::strlen(word);
+    for (const char* p = list; (p = std::strstr(p, word)) != nullptr; p += length) {
+        const bool startsWord = p == list || p[-1] == ' ';
+        const bool endsWord = p[length] == ' ' || p[length] == '\0';
+        if (startsWord && endsWord) return true;
+    }
+    return false;
 }
 
 #ifndef QV_GL_ES

@@ -13,6 +13,9 @@ std::string FramebufferStatusText(GLenum status);
 std::string GlErrorText(GLenum error);
 // A code the texts have no name for, as "0x0506".
 std::string HexCode(unsigned code);
+// Whether an extension list (names between blanks, as EGL and OpenGL give them)
+// names `word`.
+bool ExtensionListHas(const char* list, const char* word);
 
 #ifndef QV_GL_ES
 // "3.0 Mesa 22.3.6 (llvmpipe ...)" of the current context; the browser's context

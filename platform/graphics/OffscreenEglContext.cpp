@@ -3,7 +3,6 @@
 #include <epoxy/egl.h>
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,18 +13,6 @@
 namespace platform {
 
 namespace {
-
-// Whether the extension list `list` (names between spaces) names `word`.
-bool HasWord(const char* list, const char* word) {
-    if (list == nullptr) return false;
-    const std::size_t length = std::strlen(word);
-    for (const char* p = list; (p = std::strstr(p, word)) != nullptr; p += length) {
-        const bool startsWord = p == list || p[-1] == ' ';
-        const bool endsWord = p[length] == ' ' || p[length] == '\0';
-        if (startsWord && endsWord) return true;
-    }
-    return false;
-}
 
 // The name of the last EGL error on this thread, such as "EGL_BAD_MATCH".
 std::string EglErrorText() {
@@ -68,7 +55,8 @@ EGLDisplay AcquireEglDisplay(std::string& error) {
         EGLDisplay display = EGL_NO_DISPLAY;
         std::string tried;
         // Surfaceless first: it needs no display server at all.
-        if (HasWord(client, "EGL_MESA_platform_surfaceless") && HasWord(client, "EGL_EXT_platform_base")) {
+        if (ExtensionListHas(client, "EGL_MESA_platform_surfaceless") &&
+            ExtensionListHas(client, "EGL_EXT_platform_base")) {
             display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
             if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
                 tried = "surfaceless EGL display: " + EglErrorText() + "; ";
@@ -156,8 +144,8 @@ bool EglContext::Create(std::string& error) {
         config = nullptr;
     }
     const char* extensions = eglQueryString(display_, EGL_EXTENSIONS);
-    const bool surfaceless = HasWord(extensions, "EGL_KHR_surfaceless_context");
-    if (config == nullptr && !(surfaceless && HasWord(extensions, "EGL_KHR_no_config_context"))) {
+    const bool surfaceless = ExtensionListHas(extensions, "EGL_KHR_surfaceless_context");
+    if (config == nullptr && !(surfaceless && ExtensionListHas(extensions, "EGL_KHR_no_config_context"))) {
         error = "EGL has no 8-bit RGBA configuration for OpenGL and no config-less contexts";
         return false;
     }

@@ -1,19 +1,68 @@
 // The desktop's window context (OpenGL 3.3 core through SDL), and putting the
-// frames on the window: through the drawable, or through memory shared with the
-// X server where the window's OpenGL goes through EGL.
+// frames on the window: through the driver's swap, or through memory shared with
+// the X server where FramePath.hpp's rule chooses it.
 #include <SDL.h>
 
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "platform/core/Target.hpp"
 #include "platform/graphics/DeviceContext.hpp"
 #include "platform/graphics/GlDiagnostics.hpp"
+#include "platform/system/StartupTrace.hpp"
+#include "platform/window/FramePath.hpp"
 #include "platform/window/Window.hpp"
+
+#if defined(QV_X11_VIDEO) && __has_include(<epoxy/egl.h>)
+#include <epoxy/egl.h>
+#define QV_EGL_DRIVER_NAME 1
+#endif
 
 namespace platform {
 
+namespace {
+
+// The name of the driver behind the current EGL context ("swrast", "iris",
+// "radeonsi"), where EGL tells it; empty elsewhere.
+std::string CurrentEglDriver() {
+#ifdef QV_EGL_DRIVER_NAME
+    const EGLDisplay display = eglGetCurrentDisplay();
+    if (display == EGL_NO_DISPLAY ||
+        !ExtensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) {
+        return {};
+    }
+    const char* name = eglGetDisplayDriverName(display);
+    return name != nullptr ? name : "";
+#else
+    return {};
+#endif
+}
+
+std::string GlString(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text != nullptr ? text : "";
+}
+
+}  // namespace
+
 bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
+    if (!window.GlThroughX11Egl()) return MakeWindowContext(window, verticalSync);
+    if (MakeWindowContext(window, verticalSync)) return true;
+    // The window's visual belongs to EGL: GLX needs a window of its own.
+    const std::string throughEgl = error;
+    context.reset();
+    if (current == this) current = nullptr;
+    if (!window.RemakeThroughGlx()) {
+        return Fail("through EGL: " + throughEgl + "; through GLX: " +
+                    (window.Error().empty() ? "not tried, the environment asks for EGL" : window.Error()));
+    }
+    TraceStartup("window made again through GLX");
+    if (MakeWindowContext(window, verticalSync)) return true;
+    return Fail("through EGL: " + throughEgl + "; through GLX: " + error);
+}
+
+bool Device::Gl::MakeWindowContext(Window& window, bool verticalSync) {
     sdlWindow = window.Handle();
     if (sdlWindow == nullptr) return Fail("the window does not exist");
     // SDL reads these when it makes the context, not when it made the window.
@@ -41,12 +90,28 @@ bool Device::Gl::CreateWindowContext(Window& window, bool verticalSync) {
     context = std::make_unique<WindowGlContext>(sdlWindow, made);
     if (!MakeCurrent())
         return Fail(std::string("the window's OpenGL context cannot be made current: ") + SDL_GetError());
-    // Without vertical sync frames go out as fast as they are drawn; a driver that
-    // refuses the interval keeps its own, which changes only the pace.
-    SDL_GL_SetSwapInterval(verticalSync ? 1 : 0);
-    framesThroughSharedMemory = window.GlThroughX11Egl();
     if (std::string missing = MissingCore33(); !missing.empty()) return Fail(std::move(missing));
+    // Without vertical sync frames go out as fast as they are drawn; a driver that
+    // refuses the interval keeps its own, which changes only the pace. The
+    // driver's swap honours it; the shared-memory path has no pace but drawing.
+    SDL_GL_SetSwapInterval(verticalSync ? 1 : 0);
+    ChooseWindowFramePath(window);
     return true;
+}
+
+void Device::Gl::ChooseWindowFramePath(const Window& window) {
+    FramePathFacts facts;
+    facts.renderer = GlString(GL_RENDERER);
+    facts.vendor = GlString(GL_VENDOR);
+    facts.x11Egl = window.GlThroughX11Egl();
+    if (facts.x11Egl) {
+        facts.eglDriver = CurrentEglDriver();
+        facts.localConnection = SharedMemoryFrame::ConnectionIsLocal(sdlWindow);
+        facts.sharedMemoryServer = SharedMemoryFrame::ServerSharesMemory(sdlWindow);
+    }
+    const FramePathChoice choice = ChooseFramePath(facts);
+    framesThroughSharedMemory = choice.path == FramePath::SharedMemory;
+    TraceStartup("frames through " + choice.reason);
 }
 
 bool Device::Gl::KeepWindowFrame(IntSize drawable) {

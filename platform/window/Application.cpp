@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/system/Interrupts.hpp"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
@@ -161,6 +163,8 @@ bool Application::Step() {
     if (!timer_.Enabled() && SDL_WaitEventTimeout(&event, kIdleWaitMs) == 1) Handle(event);
 #endif
     while (!terminated_ && SDL_PollEvent(&event) == 1) Handle(event);
+    // SIGINT or SIGTERM: the loop ends as it does for a closed window.
+    if (InterruptSignal() != 0) terminated_ = true;
     if (terminated_) return false;
     if (pageHidden_) return true;
 
@@ -215,8 +219,10 @@ void Application::Run() {
 }
 #else
 void Application::Run() {
+    SetInterruptPolled(true);
     while (Step()) {
     }
+    SetInterruptPolled(false);
 }
 #endif
 

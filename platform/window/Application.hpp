@@ -52,7 +52,8 @@ public:
 
     // One pass of the loop; false once the loop should end.
     bool Step();
-    // Runs passes until the window is closed or Terminate() is asked.
+    // Runs passes until the window is closed, Terminate() is asked or the
+    // program is interrupted (platform/system/Interrupts.hpp).
     void Run();
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }

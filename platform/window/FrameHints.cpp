@@ -51,6 +51,27 @@ bool WindowManagerRunning(Display* display) {
     if (data != nullptr) XFree(data);
     return running;
 }
+
+// Whether the manager lists `name` in the root window's _NET_SUPPORTED.
+bool WindowManagerSupports(Display* display, const char* name) {
+    const Atom wanted = XInternAtom(display, name, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display),
+                                          XInternAtom(display, "_NET_SUPPORTED", False), 0, 1024, False, XA_ATOM, &type,
+                                          &format, &items, &left, &data);
+    bool supported = false;
+    if (status == Success && type == XA_ATOM && format == 32 && data != nullptr) {
+        // Format 32 properties come from Xlib as longs, whatever their size.
+        const auto* atoms = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < items && !supported; ++i) supported = static_cast<Atom>(atoms[i]) == wanted;
+    }
+    if (data != nullptr) XFree(data);
+    return supported;
+}
 #endif
 
 }  // namespace
@@ -91,6 +112,29 @@ bool WindowManagerFramesWindows(SDL_Window* window) {
 #endif
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (info.subsystem == SDL_SYSWM_X11) return WindowManagerRunning(info.info.x11.display);
+#endif
+    return false;
+}
+
+bool RequestFrameExtents(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!WindowInfo(window, info)) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        if (!WindowManagerRunning(display) || !WindowManagerSupports(display, "_NET_REQUEST_FRAME_EXTENTS")) {
+            return false;
+        }
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = info.info.x11.window;
+        request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        request.xclient.format = 32;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &request);
+        XFlush(display);
+        return true;
+    }
 #endif
     return false;
 }

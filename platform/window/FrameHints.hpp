@@ -25,6 +25,13 @@ void KeepSizeFixed(SDL_Window* window);
 // bare virtual display.
 bool WindowManagerFramesWindows(SDL_Window* window);
 
+// Asks the window manager, before the window is mapped, for the extents of the
+// frame it will give it (the desktop convention's _NET_REQUEST_FRAME_EXTENTS), so
+// that the window can be placed with its frame and mapped once. False where no
+// manager names that request among those it supports; the answer otherwise comes
+// as the window's frame extents, which SDL reads as it takes events.
+bool RequestFrameExtents(SDL_Window* window);
+
 // Whether the window's pixels carry an alpha channel the desktop composites with
 // (an X11 visual of depth 32). False elsewhere.
 bool WindowHasAlphaChannel(SDL_Window* window);

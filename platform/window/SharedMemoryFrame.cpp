@@ -8,6 +8,7 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #endif
 
 namespace platform {
@@ -15,6 +16,16 @@ namespace platform {
 #if defined(SDL_VIDEO_DRIVER_X11)
 
 namespace {
+
+Display* X11DisplayOf(SDL_Window* window, ::Window* xwindow = nullptr) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    if (xwindow != nullptr) *xwindow = info.info.x11.window;
+    return info.info.x11.display;
+}
 
 // Set by the error handler while the segment is attached: a server on another
 // machine may offer the extension and still refuse the memory.
@@ -53,18 +64,30 @@ struct SharedMemoryFrame::Server {
     bool attached = false;
 };
 
+bool SharedMemoryFrame::ConnectionIsLocal(SDL_Window* window) {
+    Display* display = X11DisplayOf(window);
+    if (display == nullptr) return false;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    return getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+           address.ss_family == AF_UNIX;
+}
+
+bool SharedMemoryFrame::ServerSharesMemory(SDL_Window* window) {
+    Display* display = X11DisplayOf(window);
+    return display != nullptr && XShmQueryExtension(display) == True;
+}
+
 std::unique_ptr<SharedMemoryFrame> SharedMemoryFrame::For(SDL_Window* window, IntSize size) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || size.width < 1 || size.height < 1 || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11) {
+    ::Window xwindow = 0;
+    Display* display = X11DisplayOf(window, &xwindow);
+    if (display == nullptr || size.width < 1 || size.height < 1 || !ConnectionIsLocal(window) ||
+        XShmQueryExtension(display) != True) {
         return nullptr;
     }
     auto server = std::make_unique<Server>();
-    server->display = info.info.x11.display;
-    server->window = info.info.x11.window;
-    Display* display = server->display;
-    if (XShmQueryExtension(display) != True) return nullptr;
+    server->display = display;
+    server->window = xwindow;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, server->window, &attributes) == 0) return nullptr;
     // What GL reads as blue, green, red, alpha lands as the window's colour; a
@@ -131,6 +154,8 @@ void SharedMemoryFrame::Put() {
 struct SharedMemoryFrame::Server {};
 
 std::unique_ptr<SharedMemoryFrame> SharedMemoryFrame::For(SDL_Window*, IntSize) { return nullptr; }
+bool SharedMemoryFrame::ConnectionIsLocal(SDL_Window*) { return false; }
+bool SharedMemoryFrame::ServerSharesMemory(SDL_Window*) { return false; }
 
 std::uint8_t* SharedMemoryFrame::PixelsToWrite() {
     sent_ = false;

@@ -3,9 +3,9 @@
 // (MIT-SHM), so that the pixels do not pass through the server's socket.
 //
 // Mesa's EGL on X11 without a GPU sends every frame through the socket, where its
-// GLX shares memory. Where the window's OpenGL goes through EGL, the device reads
-// each frame into one of these and puts it on the window itself. Elsewhere
-// (Windows, the browser, a display on another machine) none is made.
+// GLX shares memory; where FramePath.hpp's rule says so, the device reads each
+// frame into one of these and puts it on the window itself. None is made for a
+// window that is not on X11 or whose X server is reached over the network.
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +21,11 @@ public:
     // X11, the server shares no memory with this program, or the window's pixels
     // are not 24-bit colour in 32-bit words.
     static std::unique_ptr<SharedMemoryFrame> For(SDL_Window* window, IntSize size);
+    // Whether the window's X connection is a socket of this machine (AF_UNIX),
+    // not TCP: "localhost:10.0" of a forwarded connection leads elsewhere.
+    static bool ConnectionIsLocal(SDL_Window* window);
+    // Whether the window's X server offers MIT-SHM.
+    static bool ServerSharesMemory(SDL_Window* window);
 
     ~SharedMemoryFrame();
     SharedMemoryFrame(const SharedMemoryFrame&) = delete;

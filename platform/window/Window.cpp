@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "platform/system/StartupTrace.hpp"
+#include "platform/window/DisplayCheck.hpp"
 #include "platform/window/FrameHints.hpp"
 
 namespace platform {
@@ -31,6 +32,9 @@ namespace {
 constexpr const char* kApplicationName = "Quorvane";
 // How long Show() waits at most for the window manager to tell the frame it gave.
 constexpr Uint64 kFrameWaitMs = 250;
+// How long CentreOnDesktop waits at most for the answer to its request for the
+// frame's extents; managers answer within a few milliseconds.
+constexpr Uint64 kFrameRequestWaitMs = 200;
 
 std::int32_t CentreOnAxis(std::int32_t start, std::int32_t available, std::int32_t size) {
     if (available < size) return 0;
@@ -58,6 +62,25 @@ void NameApplication() {
 // force. setenv is not safe beside threads that read the environment, hence before
 // any thread starts.
 void LeaveOutComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 0); }
+
+// SDL tries its Wayland driver where X11 finds no display, and the Wayland
+// library, when it has no folder to look for the compositor's socket in, says so
+// on stderr before SDL goes on. Where Wayland cannot be reached at all (neither
+// XDG_RUNTIME_DIR nor WAYLAND_DISPLAY is a path), SDL is given its drivers
+// without it, in its own order; a choice the user made in the environment wins.
+void LeaveOutUnreachableWayland() {
+    const auto path = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value != nullptr && value[0] == '/';
+    };
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr || path("XDG_RUNTIME_DIR") || path("WAYLAND_DISPLAY")) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name != "wayland") drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
 
 // Making the first OpenGL window loads Mesa's driver, and LLVM with it, through
 // the system's loader. SDL asks for it only after its video has started; this
@@ -121,6 +144,7 @@ void Window::Prepare() {
     NameApplication();
 #ifdef QV_X11_VIDEO
     LeaveOutComposeTable();
+    LeaveOutUnreachableWayland();
     // Through EGL the window's OpenGL starts sooner than through GLX, which first
     // fetches and matches every frame buffer configuration the X server has.
     // Create falls back to GLX where EGL does not give the window GLX would; a value
@@ -136,11 +160,20 @@ void Window::Prepare() {
 bool Window::Create(IntSize clientSize, const std::string& caption) {
     if (window_ != nullptr) return false;
     caption_ = caption;
+    clientSize_ = IntSize{clientSize.width < 1 ? 1 : clientSize.width, clientSize.height < 1 ? 1 : clientSize.height};
+    error_.clear();
+    displayMissing_ = false;
     if (!videoStarted_) {
         Prepare();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            // Without video there is nothing to show a window, or a message box, on.
+            error_ = std::string("the video system does not start: ") + SDL_GetError();
+            displayMissing_ = true;
+            return false;
+        }
         videoStarted_ = true;
         TraceStartup("video started");
+        if (!CheckDisplay()) return false;
     }
     // The device asks this drawable for an OpenGL 3.3 core context (WebGL 2 in
     // the browser); the frame goes through an offscreen buffer, so the drawable
@@ -163,31 +196,109 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
         driverLoad_.join();
         TraceStartup("GL driver loaded");
     }
-    // Not resizable: SDL then asks the window manager for a fixed size, which most
-    // desktops answer by leaving out the maximise button.
-    const auto make = [&] {
-        return SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                clientSize.width < 1 ? 1 : clientSize.width,
-                                clientSize.height < 1 ? 1 : clientSize.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    };
-    window_ = make();
+    bool made = MakeSdlWindow();
 #ifdef QV_X11_VIDEO
     // EGL may choose a visual with an alpha channel, where GLX chooses one without:
     // the frame's alpha would then let a compositing desktop show through.
-    if (SDL_getenv(SDL_HINT_VIDEO_X11_FORCE_EGL) == nullptr &&
-        SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
-        (window_ == nullptr || WindowHasAlphaChannel(window_))) {
+    if (EglChosenByUs() && (!made || WindowHasAlphaChannel(window_))) {
         if (window_ != nullptr) SDL_DestroyWindow(window_);
+        window_ = nullptr;
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-        window_ = make();
+        made = MakeSdlWindow();
     }
     // What SDL went by: the environment's value when set, else the hint.
-    glThroughX11Egl_ = window_ != nullptr && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
+    glThroughX11Egl_ = made && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
 #endif
-    if (window_ == nullptr) return false;
+    return made;
+}
+
+bool Window::CheckDisplay() {
+    const auto variable = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    VideoFacts facts;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    facts.driver = driver != nullptr ? driver : "";
+    facts.requestedDriver = variable("SDL_VIDEODRIVER");
+    facts.x11Display = variable("DISPLAY");
+    facts.waylandDisplay = variable("WAYLAND_DISPLAY");
+    // Asked of the X server only once SDL has found no display to use.
+    const bool unseen = !MissingDisplay(facts, "").empty();
+    error_ = MissingDisplay(facts, unseen && !facts.x11Display.empty() ? X11DisplayRefusal(facts.x11Display) : "");
+    if (error_.empty()) return true;
+    displayMissing_ = true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+    return false;
+}
+
+bool Window::EglChosenByUs() const {
+#ifdef QV_X11_VIDEO
+    return SDL_getenv(SDL_HINT_VIDEO_X11_FORCE_EGL) == nullptr &&
+           SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
+#else
+    return false;
+#endif
+}
+
+bool Window::MakeSdlWindow() {
+    // Not resizable: SDL then asks the window manager for a fixed size, which most
+    // desktops answer by leaving out the maximise button.
+    window_ = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientSize_.width,
+                               clientSize_.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        error_ = std::string("the window cannot be made: ") + SDL_GetError();
+        return false;
+    }
     // Before it is shown: window managers read the hints when they map a window.
     AskForCloseOnlyFrame(window_);
+    ApplyIcon();
     return true;
+}
+
+bool Window::RemakeThroughGlx() {
+#ifdef QV_X11_VIDEO
+    if (window_ == nullptr || !glThroughX11Egl_ || !EglChosenByUs()) return false;
+    const bool shown = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0;
+    caption_ = SDL_GetWindowTitle(window_);
+    // The visual is bound to EGL or GLX when the window is made; SDL loads GLX
+    // for the next window once the last one of EGL is gone.
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    glThroughX11Egl_ = false;
+    if (!MakeSdlWindow()) return false;
+    if (centred_) {
+        CentreOnDesktop();
+    } else if (placedAt_) {
+        SetPosition(*placedAt_);
+    }
+    if (shown) Show();
+    return true;
+#else
+    return false;
+#endif
+}
+
+void Window::SetIcon(IntSize size, std::span<const std::uint8_t> rgba) {
+    if (size.width < 1 || size.height < 1 ||
+        rgba.size() != static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4) {
+        return;
+    }
+    iconSize_ = size;
+    icon_.assign(rgba.begin(), rgba.end());
+    ApplyIcon();
+}
+
+void Window::ApplyIcon() {
+    if (window_ == nullptr || icon_.empty()) return;
+    // RGBA32 is the byte order R, G, B, A on every system.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), iconSize_.width, iconSize_.height, 32,
+                                                              iconSize_.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void Window::Show() {
@@ -196,14 +307,18 @@ void Window::Show() {
     KeepSizeFixed(window_);
     if (centreWhenFramed_) {
         centreWhenFramed_ = false;
-        if (AwaitFrame()) CentreOnDesktop();
+        if (WindowManagerFramesWindows(window_) && AwaitFrame(kFrameWaitMs)) CentreOnDesktop();
     }
 }
 
 void Window::CentreOnDesktop() {
     if (window_ == nullptr) return;
+    const bool hidden = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
+    // Known before the window is mapped, the frame lets it appear where it stays.
+    if (hidden && !FrameKnown() && RequestFrameExtents(window_)) AwaitFrame(kFrameRequestWaitMs);
     SetPosition(CentreInWorkArea(DesktopWorkArea(), OuterSize()));
-    centreWhenFramed_ = !FrameKnown() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
+    centred_ = true;
+    centreWhenFramed_ = !FrameKnown() && hidden;
 }
 
 bool Window::FrameKnown() const {
@@ -211,17 +326,15 @@ bool Window::FrameKnown() const {
     return b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0;
 }
 
-// An X11 window manager frames a window when it maps it and then tells the frame's
-// extents in a property, which SDL reads as it takes events: usually at once, as
-// the manager sets them before it maps the window. Without a window manager there
-// is no frame to wait for.
-bool Window::AwaitFrame() const {
-    if (!WindowManagerFramesWindows(window_)) return false;
+// An X11 window manager tells the frame's extents in a property of the window,
+// which SDL reads as it takes events: before mapping when asked, else when it
+// frames the window.
+bool Window::AwaitFrame(std::uint64_t limitMs) const {
     const Uint64 start = SDL_GetTicks64();
     while (true) {
         SDL_PumpEvents();
         if (FrameKnown()) return true;
-        if (SDL_GetTicks64() - start >= kFrameWaitMs) return false;
+        if (SDL_GetTicks64() - start >= limitMs) return false;
         SDL_Delay(1);
     }
 }
@@ -274,6 +387,8 @@ IntSize Window::OuterSize() const {
 
 void Window::SetPosition(IntPoint outerTopLeft) {
     if (window_ == nullptr) return;
+    placedAt_ = outerTopLeft;
+    centred_ = false;
     // SDL places the client area; the frame lies above and to the left of it.
     const Borders b = FrameBorders();
     SDL_SetWindowPosition(window_, outerTopLeft.x + b.left, outerTopLeft.y + b.top);

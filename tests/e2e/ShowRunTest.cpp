@@ -1,6 +1,6 @@
 // Runs the real show on the current X display (the test run provides a virtual
-// one), finds its window through Xlib, looks at what it draws and closes it the
-// way a window manager does.
+// one), finds its window through Xlib, looks at what it draws and at the icon it
+// gives the desktop, and closes it the way a window manager does.
 #include <gtest/gtest.h>
 
 #include "platform/graphics/PngCodec.hpp"
@@ -24,6 +24,23 @@ TEST_F(DisplayFixture, ShowOpensItsWindowDrawsMovingStarsAndClosesCleanly) {
     const auto shownAt = Clock::now();
 
     EXPECT_EQ(WindowName(display, window), "Happy Birthday Glimmerax!");
+    // The icon of task bars and window lists: the build's icon record, pixel for
+    // pixel (_NET_WM_ICON: width, height, then ARGB rows top to bottom).
+    platform::DecodedPng icon;
+    ASSERT_TRUE(platform::DecodePng(ReadBytes(MediaRecordPath("icon.image")), icon));
+    EXPECT_EQ(icon.size, (IntSize{64, 64}));
+    const std::vector<long> shown = CardinalProperty(display, window, "_NET_WM_ICON");
+    ASSERT_GE(shown.size(), 2u) << "the window has no icon";
+    ASSERT_EQ(IntSize(static_cast<int>(shown[0]), static_cast<int>(shown[1])), icon.size);
+    ASSERT_EQ(shown.size(), 2u + icon.rgba.size() / 4);
+    int differing = 0;
+    for (std::size_t i = 0; i < icon.rgba.size() / 4; ++i) {
+        const std::uint8_t* p = &icon.rgba[i * 4];
+        const unsigned long argb = static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                                   static_cast<unsigned long>(p[1]) << 8 | p[2];
+        differing += (static_cast<unsigned long>(shown[2 + i]) & 0xFFFFFFFFul) != argb;
+    }
+    EXPECT_EQ(differing, 0);
     XWindowAttributes attributes{};
     ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
     EXPECT_EQ(attributes.width, ShowClientSize.width);
@@ -63,13 +80,15 @@ TEST_F(DisplayFixture, DeviceThatCannotStartIsReportedOnceAndEndsTheShowAsAFailu
     const std::size_t at = text.find(message);
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.find(message, at + 1), std::string::npos) << "reported more than once:\n" << text;
-    // The box keeps to its sentence; the next line on stderr gives the cause, with
-    // the version needed and the version the driver offers.
-    const std::size_t next = text.find('\n', at);
-    ASSERT_NE(next, std::string::npos) << text;
-    const std::string cause = text.substr(next + 1, text.find('\n', next + 1) - next - 1);
-    EXPECT_EQ(cause.rfind("quorvane: ", 0), 0u) << text;
-    EXPECT_NE(cause.find("OpenGL 3.3 core needed"), std::string::npos) << text;
+    // The box keeps to its sentence; the line before it on stderr gives the cause,
+    // written before the box came up: the version needed and the version the
+    // driver offers, through EGL and then through GLX on the window made again.
+    const std::size_t lineStart = text.rfind('\n', at);
+    ASSERT_NE(lineStart, std::string::npos) << text;
+    const std::size_t causeStart = lineStart == 0 ? 0 : text.rfind('\n', lineStart - 1) + 1;
+    const std::string cause = text.substr(causeStart, lineStart - causeStart);
+    EXPECT_EQ(cause.rfind("quorvane: through EGL: OpenGL 3.3 core needed", 0), 0u) << text;
+    EXPECT_NE(cause.find("; through GLX: OpenGL 3.3 core needed"), std::string::npos) << text;
     EXPECT_NE(cause.find("OpenGL 3.0"), std::string::npos) << text;
 }
 

@@ -3,14 +3,19 @@
 // over mapping and moving on the root window, names its check window as desktop
 // window managers do, publishes a work area below a 32-pixel top bar, and gives each
 // window it maps a frame of known extents (_NET_FRAME_EXTENTS) without drawing it.
-// It does not reparent, so a window's position is the frame's top-left the window
-// asked for, as with a real manager's north-west gravity.
+// Where it says so in _NET_SUPPORTED, it also tells the extents to a window that
+// asks before it is mapped (_NET_REQUEST_FRAME_EXTENTS). It does not reparent, so a
+// window's position is the frame's top-left the window asked for, as with a real
+// manager's north-west gravity; it notes where each window was when it was mapped
+// and every move asked of it.
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,9 +35,18 @@ int NoteRefusal(Display*, XErrorEvent* error) {
     return 0;
 }
 
+// What the manager saw of one window: the places asked for, in order, and where
+// the window was when it was mapped.
+struct Placement {
+    std::vector<IntPoint> moves;
+    std::optional<IntPoint> mappedAt;
+    std::size_t movesBeforeMap = 0;
+};
+
 class FramingWindowManager {
 public:
-    FramingWindowManager(Extents frame, long topBar) : frame_(frame) {
+    FramingWindowManager(Extents frame, long topBar, bool answersFrameRequests)
+        : frame_(frame), answersFrameRequests_(answersFrameRequests) {
         display_ = OpenDisplay();
         if (display_ == nullptr) return;
         root_ = DefaultRootWindow(display_);
@@ -54,6 +68,11 @@ public:
                               DisplayHeight(display_, DefaultScreen(display_)) - topBar};
         XChangeProperty(display_, root_, XInternAtom(display_, "_NET_WORKAREA", False), XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+        if (answersFrameRequests_) {
+            const long supported[1] = {static_cast<long>(XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False))};
+            XChangeProperty(display_, root_, XInternAtom(display_, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(supported), 1);
+        }
         XSync(display_, False);
         running_ = true;
         thread_ = std::thread([this] { Run(); });
@@ -62,7 +81,7 @@ public:
         if (running_) {
             stop_ = true;
             thread_.join();
-            for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"}) {
+            for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA", "_NET_SUPPORTED"}) {
                 XDeleteProperty(display_, root_, XInternAtom(display_, name, False));
             }
             XDestroyWindow(display_, check_);
@@ -73,10 +92,15 @@ public:
     FramingWindowManager& operator=(const FramingWindowManager&) = delete;
 
     bool Running() const { return running_; }
+    Placement PlacementOf(Window window) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return placements_[window];
+    }
 
 private:
     void Run() {
         const Atom extents = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
+        const Atom frameRequest = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
         const long frame[4] = {frame_.left, frame_.right, frame_.top, frame_.bottom};
         // Requests that came before the stop are still served, so no client waits forever.
         while (!stop_ || XPending(display_) > 0) {
@@ -88,12 +112,29 @@ private:
             XEvent event;
             XNextEvent(display_, &event);
             if (event.type == MapRequest) {
+                const Window window = event.xmaprequest.window;
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display_, window, &attributes);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    Placement& placement = placements_[window];
+                    placement.mappedAt = IntPoint{attributes.x, attributes.y};
+                    placement.movesBeforeMap = placement.moves.size();
+                }
                 // As a real manager does: the extents first, then the window is mapped.
-                XChangeProperty(display_, event.xmaprequest.window, extents, XA_CARDINAL, 32, PropModeReplace,
+                XChangeProperty(display_, window, extents, XA_CARDINAL, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(frame), 4);
-                XMapWindow(display_, event.xmaprequest.window);
+                XMapWindow(display_, window);
+            } else if (event.type == ClientMessage && event.xclient.message_type == frameRequest &&
+                       answersFrameRequests_) {
+                XChangeProperty(display_, event.xclient.window, extents, XA_CARDINAL, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(frame), 4);
             } else if (event.type == ConfigureRequest) {
                 const XConfigureRequestEvent& request = event.xconfigurerequest;
+                if ((request.value_mask & (CWX | CWY)) != 0) {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    placements_[request.window].moves.push_back(IntPoint{request.x, request.y});
+                }
                 XWindowChanges changes{};
                 changes.x = request.x;
                 changes.y = request.y;
@@ -109,6 +150,9 @@ private:
     }
 
     Extents frame_;
+    bool answersFrameRequests_;
+    std::mutex mutex_;
+    std::map<Window, Placement> placements_;
     Display* display_ = nullptr;
     Window root_ = 0;
     Window check_ = 0;
@@ -119,56 +163,70 @@ private:
 
 using WindowManagerFixture = DisplayTest;
 
+// The frame counts in the centring: an outer size of 818 × 644 in the work area
+// below the top bar. A manager that tells the frame's extents before mapping gets
+// the window mapped there from its first move on; one that does not sees it
+// centred on its client size first (810 × 610) and moved once it is framed.
 TEST_F(WindowManagerFixture, ShowCentresItsFramedWindowAndAsksForACloseButtonOnly) {
     const Extents frame{4, 4, 30, 4};
     const long topBar = 32;
-    FramingWindowManager manager(frame, topBar);
-    if (!manager.Running()) GTEST_SKIP() << "another window manager runs on this display";
-
-    ShowProcess show({}, {});
-    ASSERT_GT(show.Pid(), 0);
-    const std::optional<Window> found = FindShowWindow(display, show.Pid(), 10s);
-    ASSERT_TRUE(found) << "no window of the show appeared";
-    const Window window = *found;
-
-    // Motif hints: functions and decorations given; functions move and close;
-    // decorations border, title and the window menu.
-    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(display, window, motif, 0, 5, False, motif, &type, &format, &items, &left, &data),
-              Success);
-    std::vector<long> hints;
-    if (data != nullptr) {
-        hints.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
-        XFree(data);
-    }
-    EXPECT_EQ(format, 32);
-    EXPECT_EQ(hints, (std::vector<long>{1 | 2, 4 | 32, 2 | 8 | 16, 0, 0}));
-
-    // The frame counts in the centring: an outer size of 818 × 644 in the work area
-    // below the top bar. The window is placed again once the frame is known, so
-    // its position may still change for a moment after it appears.
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
-    const IntPoint expected{(width - 818) / 2,
-                            static_cast<int>(topBar) + (height - static_cast<int>(topBar) - 644) / 2};
-    IntPoint at{};
-    const auto end = Clock::now() + 5s;
-    do {
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &at.x, &at.y, &child);
-        if (at == expected) break;
-        std::this_thread::sleep_for(20ms);
-    } while (Clock::now() < end);
-    EXPECT_EQ(at, expected) << "at " << at.x << ", " << at.y << " instead of " << expected.x << ", " << expected.y;
+    const auto centredFor = [&](int outerWidth, int outerHeight) {
+        return IntPoint{(width - outerWidth) / 2,
+                        static_cast<int>(topBar) + (height - static_cast<int>(topBar) - outerHeight) / 2};
+    };
+    const IntPoint expected = centredFor(818, 644);
+    struct Case {
+        const char* name;
+        bool answersFrameRequests;
+        IntPoint mappedAt;
+    };
+    const Case cases[] = {
+        {"manager tells the frame before mapping", true, expected},
+        {"manager tells it only when mapping", false, centredFor(810, 610)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramingWindowManager manager(frame, topBar, c.answersFrameRequests);
+        if (!manager.Running()) GTEST_SKIP() << "another window manager runs on this display";
 
-    SendClose(display, window);
-    const std::optional<int> status = show.WaitFor(10s);
-    ASSERT_TRUE(status) << "the show did not end after the close";
-    EXPECT_EQ(*status, 0);
+        ShowProcess show({}, {});
+        ASSERT_GT(show.Pid(), 0);
+        const std::optional<Window> found = FindShowWindow(display, show.Pid(), 10s);
+        ASSERT_TRUE(found) << "no window of the show appeared";
+        const Window window = *found;
+
+        // Motif hints: functions and decorations given; functions move and close;
+        // decorations border, title and the window menu.
+        EXPECT_EQ(LongsProperty(display, window, "_MOTIF_WM_HINTS"),
+                  (std::vector<long>{1 | 2, 4 | 32, 2 | 8 | 16, 0, 0}));
+
+        IntPoint at{};
+        const auto end = Clock::now() + 5s;
+        do {
+            Window child = 0;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &at.x, &at.y, &child);
+            if (at == expected) break;
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < end);
+        EXPECT_EQ(at, expected) << "at " << at.x << ", " << at.y << " instead of " << expected.x << ", " << expected.y;
+
+        const Placement placement = manager.PlacementOf(window);
+        ASSERT_TRUE(placement.mappedAt);
+        const auto text = [](IntPoint p) { return std::to_string(p.x) + ", " + std::to_string(p.y); };
+        EXPECT_EQ(*placement.mappedAt, c.mappedAt) << "mapped at " << text(*placement.mappedAt);
+        ASSERT_FALSE(placement.moves.empty());
+        EXPECT_EQ(placement.moves.front(), c.mappedAt) << "the first move asked for: " << text(placement.moves.front());
+        if (c.answersFrameRequests) {
+            EXPECT_EQ(placement.moves.size(), placement.movesBeforeMap) << "moved after it was mapped";
+        }
+
+        SendClose(display, window);
+        const std::optional<int> status = show.WaitFor(10s);
+        ASSERT_TRUE(status) << "the show did not end after the close";
+        EXPECT_EQ(*status, 0);
+    }
 }
 
 }  // namespace

@@ -46,21 +46,32 @@ inline std::string WindowClassName(Display* display, Window window) {
     return name;
 }
 
-// The process id the window's program wrote on it, if any.
-inline std::optional<long> WindowPid(Display* display, Window window) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
+// A property of 32-bit items (CARDINAL, WINDOW, ATOM, or the type the window's
+// program chose), whole; empty when the window has none. Xlib hands such items
+// over as longs, whatever their size.
+inline std::vector<long> LongsProperty(Display* display, Window window, const char* atom, Atom type = AnyPropertyType) {
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    std::optional<long> pid;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, atom, False), 0, 1L << 24, False, type, &actualType,
+                           &format, &count, &after, &data) == Success &&
         data != nullptr) {
-        if (format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
+        if (format == 32) items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
         XFree(data);
     }
-    return pid;
+    return items;
+}
+inline std::vector<long> CardinalProperty(Display* display, Window window, const char* atom) {
+    return LongsProperty(display, window, atom, XA_CARDINAL);
+}
+
+// The process id the window's program wrote on it, if any.
+inline std::optional<long> WindowPid(Display* display, Window window) {
+    const std::vector<long> pid = CardinalProperty(display, window, "_NET_WM_PID");
+    if (pid.size() != 1) return std::nullopt;
+    return pid[0];
 }
 
 // Every window below `root`, depth first.

@@ -1,6 +1,7 @@
 // platform::Window: placement in the work area, the program folder, the message
 // box without a display, and on a display: a hidden fixed-size window with a GL
-// drawable, its caption, closing, and the frames it shows (the scaled back buffer,
+// drawable, its caption, closing, the window made again through GLX, the X
+// connection's facts, and the frames it shows (the scaled back buffer,
 // shared-memory frames pixel for pixel).
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!window_.Create(IntSize{810, 610}, "Happy Birthday Glimmerax!")) {
-            GTEST_SKIP() << "no display: " << SDL_GetError();
+            GTEST_SKIP() << "no display: " << window_.Error();
         }
     }
     // The show's device on this window, which is then shown.
@@ -139,6 +140,41 @@ TEST_F(WindowFixture, CloseAsksTheLoopToEnd) {
     }
     EXPECT_TRUE(closed);
     EXPECT_TRUE(quit);
+}
+
+// The window of a device that EGL cannot serve is made again through GLX, as it
+// was: caption, size, hidden, the frame hints and the icon; the device then starts on it.
+TEST_F(WindowFixture, WindowMadeAgainThroughGlxKeepsWhatItWasAndServesTheDevice) {
+    if (!window_.GlThroughX11Egl()) GTEST_SKIP() << "the window's OpenGL is not EGL's here";
+    const std::vector<std::uint8_t> icon(16 * 16 * 4, 200);
+    window_.SetIcon(IntSize{16, 16}, icon);
+    window_.SetCaption("Quorvane");
+    window_.SetPosition(IntPoint{40, 50});
+    ASSERT_TRUE(window_.RemakeThroughGlx()) << window_.Error();
+    EXPECT_FALSE(window_.GlThroughX11Egl());
+    EXPECT_EQ(window_.Caption(), "Quorvane");
+    EXPECT_EQ(window_.ClientSize(), (IntSize{810, 610}));
+    EXPECT_EQ(window_.Position(), (IntPoint{40, 50}));
+    EXPECT_TRUE(SDL_GetWindowFlags(window_.Handle()) & SDL_WINDOW_HIDDEN);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window_.Handle(), &info));
+    EXPECT_EQ(testsupport::LongsProperty(info.info.x11.display, info.info.x11.window, "_MOTIF_WM_HINTS").size(), 5u);
+    const std::vector<long> shownIcon = testsupport::CardinalProperty(info.info.x11.display, info.info.x11.window,
+                                                                      "_NET_WM_ICON");
+    ASSERT_EQ(shownIcon.size(), 2u + 16 * 16);
+    EXPECT_EQ(shownIcon[0], 16);
+    EXPECT_EQ(shownIcon[2] & 0xFFFFFFFF, 0xC8C8C8C8);
+    platform::Device device;
+    ASSERT_TRUE(StartDeviceAndShow(device)) << device.Error();
+    EXPECT_FALSE(window_.RemakeThroughGlx()) << "a window of GLX is not made again";
+}
+
+// The virtual display is this machine's, through a local socket, and shares memory.
+TEST_F(WindowFixture, ConnectionToTheVirtualDisplayIsLocalAndSharesMemory) {
+    EXPECT_TRUE(platform::SharedMemoryFrame::ConnectionIsLocal(window_.Handle()));
+    EXPECT_TRUE(platform::SharedMemoryFrame::ServerSharesMemory(window_.Handle()));
+    EXPECT_FALSE(platform::SharedMemoryFrame::ConnectionIsLocal(nullptr));
 }
 
 TEST_F(WindowFixture, DeviceRendersIntoTheWindowsContext) {
