@@ -107,9 +107,9 @@ web: deps web-deps $(BUILD)/CMakeCache.txt
 	cp -r $(WEB)/quorvane-web $(BUILD)/bin/web
 
 # The page on a static server on this machine only; Ctrl-C ends it.
-serve-web:
-	@test -f $(WEB)/quorvane-web/index.html || { echo "No $(WEB)/quorvane-web: run make web first."; exit 1; }
+serve-web: web
 	@echo "The show: http://127.0.0.1:$(WEB_PORT)/"
+	@echo "A greeting to send as a link: http://127.0.0.1:$(WEB_PORT)/make.html"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)/quorvane-web
 
 .PHONY: package dist

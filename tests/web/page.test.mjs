@@ -6,11 +6,16 @@
 //   QV_WEB_ENGINE=chromium|firefox QV_WEB_PAGE=<page folder> QV_WEB_OUTPUT=<folder> \
 //     node --test tests/web/page.test.mjs
 //
+// QV_GREETING_PROGRAM is the native build's quorvane-greeting, whose page of a
+// greeting the link's is compared with (ctest sets it).
+//
 // The page folder defaults to build-web/quorvane-web. Frames that do not match,
 // and the screenshot taken 3 s in, are written to QV_WEB_OUTPUT (by default the
 // folder above the page's) to be looked at.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -196,6 +201,24 @@ async function backBuffer(page) {
   const rgba = Buffer.from(frame.base64, 'base64');
   for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
   return { width: frame.width, height: frame.height, rgba };
+}
+
+// The page opened at `url` with ?tick=N (before any fragment): the frame of
+// tick N, and the loop's counts when it stopped and a second later.
+async function frameAtTick(browser, url, tick) {
+  const address = new URL(url);
+  address.searchParams.set('tick', String(tick));
+  const { page, console } = await openPage(browser, address.href, { countAnimationFrames: true });
+  try {
+    await waitForState(page, (t) => document.body.dataset.stoppedTick === String(t), 300000, console, tick);
+    const counts = () => page.evaluate(() => [Module.framesDrawn, window.animationFramesAsked]);
+    const atStop = await counts();
+    await sleep(1000);
+    const afterStop = { atStop, later: await counts() };
+    return { frame: await backBuffer(page), afterStop, title: await page.title() };
+  } finally {
+    await page.close();
+  }
 }
 
 // Where the canvas lies in the viewport, its drawing buffer, and how far the
@@ -421,20 +444,7 @@ describe(`the show as a web page in ${engineName}`, () => {
 
   for (const tick of kReferenceTicks) {
     test(`?tick=${tick} draws the reference frame of tick ${tick} and no frame after it`, async (t) => {
-      const { page, console } = await openPage(use.browser, `${use.url}?tick=${tick}`,
-        { countAnimationFrames: true });
-      let frame;
-      let afterStop;
-      try {
-        await waitForState(page, (t) => document.body.dataset.stoppedTick === String(t), 300000, console, tick);
-        const counts = () => page.evaluate(() => [Module.framesDrawn, window.animationFramesAsked]);
-        const atStop = await counts();
-        await sleep(1000);
-        afterStop = { atStop, later: await counts() };
-        frame = await backBuffer(page);
-      } finally {
-        await page.close();
-      }
+      const { frame, afterStop } = await frameAtTick(use.browser, use.url, tick);
       assert.deepEqual(afterStop.later, afterStop.atStop, 'the loop went on after the stop tick');
       assert.ok(frame !== null, 'the page has no back buffer to read');
       assert.deepEqual([frame.width, frame.height], [kBackBuffer.width, kBackBuffer.height]);
@@ -489,6 +499,114 @@ describe(`the show on a phone in ${engineName}`, { skip: engine.phone ? false : 
       assertFillsViewport(shown);
       assert.deepEqual([shown.scrollX, shown.scrollY, shown.zoom], [0, 0, 1], 'the page moved under the touches');
       assert.equal(await hintOf(page), null);
+      await page.close();
+    });
+  }
+});
+
+// A greeting sent as a link: typed into make.html, opened from the link it
+// gives, and drawn as quorvane-greeting draws the same greeting; a link that
+// is damaged or asks for what the show cannot draw ends in the show's message.
+describe(`a greeting sent as a link in ${engineName}`, () => {
+  const use = useBrowser();
+  const greeting = { name: 'Zoë', caption: 'Sto lat, Zoë!', lines: ['Wszystkiego najlepszego', 'Χρόνια πολλά, Зоя'],
+    top: '#ffd700', bottom: '#1e90ff' };
+  // A frame of the logo phase with the greeting under way at the bottom.
+  const kLogoTick = 360;
+
+  // The fragment as greeting/GreetingLink.hpp writes it, for links the form
+  // would not give.
+  const fragmentOf = (text) => 'greeting=1.' + Buffer.from(text, 'utf8').toString('base64url');
+
+  test("make.html's link opens the greeting, drawn as quorvane-greeting draws it", async (t) => {
+    const program = process.env.QV_GREETING_PROGRAM;
+    assert.ok(program && fs.existsSync(program), `QV_GREETING_PROGRAM (${program}) is not the native quorvane-greeting`);
+
+    const { page, console } = await openPage(use.browser, new URL('make.html', use.url).href);
+    await waitForState(page, () => document.body.dataset.ready === 'yes', 10000, console);
+    await page.type('#name', greeting.name);
+    await page.type('#caption', greeting.caption);
+    await page.type('#line-list li:nth-child(1) input', greeting.lines[0]);
+    await page.click('#add-line');
+    await page.type('#line-list li:nth-child(2) input', greeting.lines[1]);
+    await page.evaluate((top, bottom) => {
+      for (const [id, value] of [['top', top], ['bottom', bottom]]) {
+        const field = document.getElementById(id);
+        field.value = value;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    }, greeting.top, greeting.bottom);
+    // The preview plays the link once typing pauses.
+    await waitForState(page, () => document.body.dataset.preview === 'running' &&
+      document.getElementById('preview').src.endsWith(document.body.dataset.fragment), 120000, console);
+    assert.equal(await page.$eval('#problem', (p) => p.hidden), true);
+    const link = await page.$eval('#link', (l) => l.value);
+    assert.ok(link.startsWith(`${use.url}#greeting=1.`), link);
+    assert.ok(link.length <= 2000, `${link.length} characters`);
+    assert.match(await page.$eval('#length', (l) => l.textContent), new RegExp(`^${link.length} characters\\.$`));
+    await page.click('#copy');
+    await waitForState(page, () => document.body.dataset.copied !== undefined, 10000, console);
+    await page.close();
+
+    // Opened, it plays with the caption as the page's title.
+    const opened = await openPage(use.browser, link);
+    await waitForFirstFrame(opened.page, opened.console);
+    assert.equal(await opened.page.title(), greeting.caption);
+    await opened.page.close();
+
+    // The same greeting made by quorvane-greeting into a page of its own.
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-link-'));
+    try {
+      const made = path.join(scratch, 'page');
+      execFileSync(program, ['--name', greeting.name, '--caption', greeting.caption, '--line', greeting.lines[0],
+        '--line', greeting.lines[1], '--colours', `${greeting.top},${greeting.bottom}`, '--web', made]);
+      const madeServer = await startServer(made);
+      let fromProgram;
+      try {
+        fromProgram = await frameAtTick(use.browser, madeServer.url, kLogoTick);
+      } finally {
+        madeServer.close();
+      }
+      const fromLink = await frameAtTick(use.browser, link, kLogoTick);
+      assert.equal(fromLink.title, greeting.caption);
+      assert.equal(fromProgram.title, greeting.caption);
+
+      const pixels = kBackBuffer.width * kBackBuffer.height;
+      const differing = differingPixels(fromLink.frame.rgba, fromProgram.frame.rgba, kToleranceLevels);
+      const name = `tick-${String(kLogoTick).padStart(6, '0')}.png`;
+      const unlikeDefault = differingPixels(fromLink.frame.rgba, readPng(path.join(source, 'tests', 'reference', name)).data,
+        kToleranceLevels);
+      t.diagnostic(`${differing} pixels differ from quorvane-greeting's page, ${unlikeDefault} from the show's own`);
+      if (differing > kToleranceShare * pixels || unlikeDefault < 0.05 * pixels) {
+        for (const [whose, shot] of [['link', fromLink], ['program', fromProgram]]) {
+          writePng(path.join(outputFolder, `web-greeting-${whose}-${engineName}.png`), shot.frame.width, shot.frame.height,
+            shot.frame.rgba);
+        }
+      }
+      assert.ok(differing <= kToleranceShare * pixels,
+        `the link's greeting is not the one quorvane-greeting makes: ${differing} of ${pixels} pixels differ`);
+      assert.ok(unlikeDefault >= 0.05 * pixels, `the link's frame is the show's own greeting (${unlikeDefault} pixels differ)`);
+    } finally {
+      fs.rmSync(scratch, { recursive: true, force: true });
+    }
+  });
+
+  const bad = [
+    { name: 'a damaged link', fragment: 'greeting=1.Wk9F@', text: /^The link's greeting is damaged: character 5 of its data is '@'/ },
+    { name: 'a link cut short', fragment: fragmentOf('FFD7001E90FF2\nZoë\n\nSto lat\n').slice(0, -6),
+      text: /^The link's greeting is cut short: / },
+    { name: 'a link of a later version', fragment: 'greeting=2.abc', text: /^The link's greeting has version 2, / },
+    { name: 'a name of characters no face has', fragment: fragmentOf('FFD7001E90FF0\n李娜\n\n'),
+      text: /U\+674E/ },
+    { name: 'a blank name', fragment: fragmentOf('FFD7001E90FF0\n   \n\n'), text: /^The link's name: is blank$/ },
+  ];
+  for (const c of bad) {
+    test(`${c.name} shows the show's message saying what is wrong`, async () => {
+      const { page, console } = await openPage(use.browser, `${use.url}#${c.fragment}`);
+      await waitForState(page, () => document.body.dataset.show === 'message', 120000, console);
+      const text = await page.$eval('#message', (m) => m.lastChild.textContent);
+      assert.match(text, c.text);
+      assert.equal(await page.evaluate(() => document.body.dataset.firstFrameMs), undefined);
       await page.close();
     });
   }
