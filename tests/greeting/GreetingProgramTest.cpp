@@ -15,8 +15,8 @@
 #include "platform/audio/ModuleLength.hpp"
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/PngCodec.hpp"
-#include "platform/media/MediaArchive.hpp"
 #include "platform/media/XmlReader.hpp"
+#include "tests/support/Archive.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/Programs.hpp"
 
@@ -194,16 +194,6 @@ TEST(GreetingProgram, EveryBadInputIsRefusedWithOneLineItsStatusAndNothingWritte
     }
 }
 
-// The records of an archive, by name.
-std::map<std::string, std::vector<std::uint8_t>> Records(const fs::path& file) {
-    platform::MediaArchive archive(file);
-    std::map<std::string, std::vector<std::uint8_t>> records;
-    for (const std::string& name : archive.RecordNames()) {
-        EXPECT_TRUE(archive.ReadRecord(name, records[name])) << archive.Error();
-    }
-    return records;
-}
-
 TEST(GreetingProgram, MakesAFolderWithTheShowAndAnArchiveHoldingTheGreeting) {
     const ScratchFolder scratch;
     ASSERT_TRUE(testsupport::WriteFile(scratch / "cake.png", Png(IntSize{64, 48})));
@@ -221,8 +211,8 @@ TEST(GreetingProgram, MakesAFolderWithTheShowAndAnArchiveHoldingTheGreeting) {
     EXPECT_EQ(testsupport::ReadFile(scratch / "greeting/quorvane"),
               testsupport::ReadFile(testsupport::BuiltProgram("quorvane")));
 
-    const auto made = Records(scratch / "greeting/media.asdb");
-    const auto show = Records(platform::ProgramFolder() / "media.asdb");
+    const auto made = testsupport::ReadArchive(scratch / "greeting/media.asdb");
+    const auto show = testsupport::ReadArchive(platform::ProgramFolder() / "media.asdb");
     // Every record of the show is there; those of the greeting replace the show's.
     for (const auto& [name, bytes] : show) {
         ASSERT_TRUE(made.contains(name)) << name;
@@ -278,7 +268,7 @@ TEST(GreetingProgram, MakingIntoAnExistingFolderReplacesTheGreetingAndLeavesTheR
               (std::set<std::string>{"greeting", "greeting/media.asdb", "greeting/quorvane", "greeting/note.txt"}));
     Greeting greeting;
     std::string error;
-    ASSERT_TRUE(ReadGreetingRecord(Records(scratch / "greeting/media.asdb").at("greeting.xml"), greeting, error));
+    ASSERT_TRUE(ReadGreetingRecord(testsupport::ReadArchive(scratch / "greeting/media.asdb").at("greeting.xml"), greeting, error));
     EXPECT_EQ(greeting.name, "Zoë");
     EXPECT_EQ(greeting.caption, "Happy Birthday Zoë!");
 }
@@ -331,13 +321,13 @@ TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsSti
         for (const char* name : {"DejaVuSans-Bold.ttf", "make.html", "page.js", "quorvane.js", "quorvane.wasm"}) {
             EXPECT_EQ(testsupport::ReadFile(page / name), std::string("the page's ") + name);
         }
-        const auto records = Records(page / "media.asdb");
+        const auto records = testsupport::ReadArchive(page / "media.asdb");
         Greeting greeting;
         std::string error;
         ASSERT_TRUE(ReadGreetingRecord(records.at("greeting.xml"), greeting, error)) << error;
         EXPECT_EQ(greeting.caption, "Happy Birthday Zoë!");
         EXPECT_EQ(greeting.lines, std::vector<std::string>{"Sto lat"});
-        EXPECT_EQ(records.size(), Records(platform::ProgramFolder() / "media.asdb").size());
+        EXPECT_EQ(records.size(), testsupport::ReadArchive(platform::ProgramFolder() / "media.asdb").size());
 
         // The still is the recorder's frame of the preview's tick.
         const ScratchFolder frames;

@@ -8,8 +8,8 @@
 
 #include "greeting/Greeting.hpp"
 #include "greeting/GreetingLink.hpp"
-#include "platform/media/MediaArchive.hpp"
 #include "show/PageGreeting.hpp"
+#include "tests/support/Archive.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/Programs.hpp"
 
@@ -17,15 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ScratchFolder;
-
-std::map<std::string, std::vector<std::uint8_t>> Records(const fs::path& file) {
-    platform::MediaArchive archive(file);
-    std::map<std::string, std::vector<std::uint8_t>> records;
-    for (const std::string& name : archive.RecordNames()) {
-        EXPECT_TRUE(archive.ReadRecord(name, records[name])) << archive.Error();
-    }
-    return records;
-}
 
 // The program's folder as the page fills it: the show's archive, the face and
 // the address's fragment.
@@ -54,7 +45,7 @@ TEST(PageGreeting, TheLinksGreetingGoesIntoTheArchiveAsQuorvaneGreetingMakesIt) 
          "--colours", "40E0D0,360243", "--out", "zoe"},
         made.Path(), setup);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(Records(page.scratch / "media.asdb"), Records(made / "zoe/media.asdb"));
+    EXPECT_EQ(testsupport::ReadArchive(page.scratch / "media.asdb"), testsupport::ReadArchive(made / "zoe/media.asdb"));
 }
 
 TEST(PageGreeting, WithoutALinkTheArchiveStaysAsItIs) {

@@ -1,8 +1,9 @@
 #pragma once
-// Media archives made by the tests: a zip of named records, as the build packs
-// media.asdb.
+// Media archives made and read by the tests: a zip of named records, as the
+// build packs media.asdb.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,9 @@ struct ArchiveRecord {
 // Writes `file` (created or replaced) holding `records` in their order,
 // deflated as the build packs them, names in UTF-8. False when it cannot be written.
 [[nodiscard]] bool WriteArchive(const std::filesystem::path& file, const std::vector<ArchiveRecord>& records);
+
+// Every record of the archive `file`, by name, read as the show reads them; a
+// record that cannot be read fails the test.
+std::map<std::string, std::vector<std::uint8_t>> ReadArchive(const std::filesystem::path& file);
 
 }  // namespace testsupport
