@@ -624,7 +624,7 @@ describe(`the web page in ${engineName} when the show cannot start`, () => {
       text: archiveMissing },
     { name: 'a media.asdb whose download stalls', answers: { 'media.asdb': { hold: true } }, text: archiveMissing,
       stalls: true },
-    { name: 'a browser without WebGL 2', withoutWebGl2: true, text: /^Failed to initialize Asphyre device\.$/ },
+    { name: 'a browser without WebGL 2', withoutWebGl2: true, text: 'Failed to initialize Asphyre device.' },
     { name: 'no quorvane.js beside the page', answers: { 'quorvane.js': { status: 404 } },
       text: /^The show's program \(quorvane\.js\) could not be loaded\.$/, whose: "the page's" },
     { name: 'a quorvane.wasm whose download stalls', answers: { 'quorvane.wasm': { hold: true } },
@@ -653,7 +653,8 @@ describe(`the web page in ${engineName} when the show cannot start`, () => {
           messageShown: getComputedStyle(document.getElementById('message')).display !== 'none',
           loadingShown: getComputedStyle(document.getElementById('loading')).display !== 'none',
         }));
-        assert.match(shown.text, c.text);
+        if (typeof c.text === 'string') assert.equal(shown.text, c.text);
+        else assert.match(shown.text, c.text);
         assert.equal(shown.heading, 'Quorvane');
         assert.equal(shown.canvasShown, false, 'the blank canvas is still there');
         assert.equal(shown.messageShown, true);
