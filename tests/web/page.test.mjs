@@ -420,6 +420,9 @@ describe(`the show as a web page in ${engineName}`, () => {
   test('a hidden page draws no frames and runs no ticks; shown again it goes on where it stopped', async () => {
     const { page, console } = await openPage(use.browser, use.url);
     await waitForFirstFrame(page, console);
+    // The first ticks follow the first frames; a busy machine may draw a few
+    // frames before the first tick is due.
+    await waitForState(page, () => Module.loopCounts().ticks >= 10, 20000, console);
     await page.evaluate(() => document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'visible') window.shownAt = performance.now();
     }));
