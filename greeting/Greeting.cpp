@@ -3,7 +3,6 @@
 namespace {
 
 constexpr std::string_view kWordGap = "   ";
-constexpr std::string_view kLineGap = "   -   ";
 
 }  // namespace
 
@@ -22,19 +21,22 @@ Greeting DefaultGreeting() {
     return greeting;
 }
 
+std::string JoinGreetingWords(std::string_view line) {
+    std::string text;
+    for (std::size_t p = line.find_first_not_of(' '); p != std::string_view::npos;) {
+        const std::size_t end = line.find(' ', p);
+        if (!text.empty()) text += kWordGap;
+        text += line.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
+        p = end == std::string_view::npos ? end : line.find_first_not_of(' ', end);
+    }
+    return text;
+}
+
 std::string JoinGreetingLines(const std::vector<std::string>& lines) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += kLineGap;
-        const std::string_view line = lines[i];
-        bool first = true;
-        for (std::size_t p = line.find_first_not_of(' '); p != std::string_view::npos;) {
-            const std::size_t end = line.find(' ', p);
-            if (!first) text += kWordGap;
-            text += line.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
-            first = false;
-            p = end == std::string_view::npos ? end : line.find_first_not_of(' ', end);
-        }
+        if (i > 0) text += kGreetingLineGap;
+        text += JoinGreetingWords(lines[i]);
     }
     return text;
 }

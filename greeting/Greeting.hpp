@@ -23,9 +23,14 @@ struct Greeting {
 // The show's own greeting, for Glimmerax: what an archive without greeting.xml shows.
 Greeting DefaultGreeting();
 
-// The one scrolling text: the words of a line three blanks apart (a run of
-// blanks in a line is one gap; blanks at either end are dropped), the lines
-// joined by "   -   ", nothing after the last.
+// What stands between two lines of the scrolling text.
+inline constexpr std::string_view kGreetingLineGap = "   -   ";
+
+// A line as it scrolls: its words three blanks apart (a run of blanks is one
+// gap; blanks at either end are dropped).
+std::string JoinGreetingWords(std::string_view line);
+// The one scrolling text: the lines as they scroll, joined by kGreetingLineGap,
+// nothing after the last.
 std::string JoinGreetingLines(const std::vector<std::string>& lines);
 
 // A greeting made from a name alone: "Happy Birthday <name>!" and two lines.

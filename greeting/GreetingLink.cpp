@@ -56,8 +56,8 @@ bool FromBase64Url(std::string_view text, std::string& out, std::string& error) 
     for (std::size_t i = 0; i < text.size(); ++i) {
         const int sextet = Sextet(text[i]);
         if (sextet < 0) {
-            error = std::string(kDamaged) + "character " + std::to_string(i + 1) + " of its data is " +
-                    Shown(text[i]) + ", which a greeting link never holds";
+            error = std::string(kDamaged) + "character " + std::to_string(i + 1) + " of its data is " + Shown(text[i]) +
+                    ", which a greeting link never holds";
             return false;
         }
         bits = (bits << 6) | static_cast<std::uint32_t>(sextet);
@@ -89,7 +89,9 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-GreetingLabels GreetingLinkLabels() { return GreetingLabels{"The link's name", "The link's caption", "The link's line"}; }
+GreetingLabels GreetingLinkLabels() {
+    return GreetingLabels{"The link's name", "The link's caption", "The link's line"};
+}
 
 std::string EncodeGreetingLink(const Greeting& greeting) {
     const Greeting defaults = GreetingFor(greeting.name);
@@ -103,7 +105,8 @@ std::string EncodeGreetingLink(const Greeting& greeting) {
     return std::string(kGreetingLinkKey) + std::string(kGreetingLinkVersion) + "." + Base64Url(text);
 }
 
-bool DecodeGreetingLink(std::string_view fragment, Greeting& out, std::string& error) {
+bool DecodeGreetingLink(std::string_view fragment, Greeting& out, std::string& error,
+                        Greeting (*normalize)(const Greeting&)) {
     const std::optional<std::string_view> value = GreetingValue(fragment);
     if (!value) {
         error = "The page's address holds no greeting (#" + std::string(kGreetingLinkKey) + "...)";
@@ -117,12 +120,14 @@ bool DecodeGreetingLink(std::string_view fragment, Greeting& out, std::string& e
         return false;
     }
     if (version != kGreetingLinkVersion) {
-        error = "The link's greeting has version " + std::string(version.substr(0, 9)) + ", which this page cannot read";
+        error = "The link's greeting has version " + std::string(version.substr(0, 9)) +
+                ", which this page cannot read";
         return false;
     }
     const std::string_view data = value->substr(dot + 1);
     if (data.size() > kMaxGreetingLinkData) {
-        error = std::string(kDamaged) + "its " + std::to_string(data.size()) + " characters are more than any greeting needs";
+        error = std::string(kDamaged) + "its " + std::to_string(data.size()) +
+                " characters are more than any greeting needs";
         return false;
     }
     std::string text;
@@ -165,6 +170,7 @@ bool DecodeGreetingLink(std::string_view fragment, Greeting& out, std::string& e
     options.top = top;
     options.bottom = bottom;
     Greeting greeting = RequestedGreeting(options);
+    if (normalize != nullptr) greeting = normalize(greeting);
     if (std::string problem = CheckGreeting(greeting, GreetingLinkLabels()); !problem.empty()) {
         error = problem;
         return false;

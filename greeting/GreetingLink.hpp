@@ -40,8 +40,11 @@ std::string EncodeGreetingLink(const Greeting& greeting);
 // Reads the greeting of an address's fragment ("greeting=1.<data>", with or
 // without a leading "#"; other "&"-separated parts are ignored): the fields
 // decoded, blanks around the name dropped, the defaults filled in and every
-// text checked (CheckGreeting) as quorvane-greeting does. False, with `error`
-// one line saying what is wrong in words for whoever opened the link, when the
-// fragment holds no greeting, a damaged or shortened one, one of another
-// version, or texts the show cannot draw; `out` is left alone then.
-[[nodiscard]] bool DecodeGreetingLink(std::string_view fragment, Greeting& out, std::string& error);
+// text checked (CheckGreeting) as quorvane-greeting does, after `normalize`
+// where given (NormalizedGreeting, where the build has the text libraries).
+// False, with `error` one line saying what is wrong in words for whoever
+// opened the link, when the fragment holds no greeting, a damaged or shortened
+// one, one of another version, or texts the show cannot draw; `out` is left
+// alone then.
+[[nodiscard]] bool DecodeGreetingLink(std::string_view fragment, Greeting& out, std::string& error,
+                                      Greeting (*normalize)(const Greeting&) = nullptr);

@@ -9,13 +9,12 @@
 #include <system_error>
 #include <vector>
 
-#include "greeting/FontAtlas.hpp"
+#include "greeting/FaceSet.hpp"
 #include "greeting/GreetingRecord.hpp"
 #include "greeting/PageHead.hpp"
 #include "greeting/TextCheck.hpp"
 #include "platform/audio/ModuleLength.hpp"
 #include "platform/graphics/PngCodec.hpp"
-#include "platform/graphics/TypeFace.hpp"
 #include "platform/media/ArchiveWriter.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/system/ChildProcess.hpp"
@@ -177,10 +176,8 @@ MakeResult CheckTexts(const Greeting& greeting) {
 }
 
 MakeResult MakeTextRecords(const Greeting& greeting, std::vector<platform::ArchiveEntry>& records) {
-    std::string error;
-    const std::unique_ptr<platform::TypeFace> face = platform::TypeFace::Open(kGreetingFaceFile, error);
-    if (!face) return Result(1, error + " (package fonts-dejavu-core)");
-    return MakeGreetingRecords(greeting, *face, kOptionLabels, records);
+    FaceSet faces(FaceSet::InSystemFolders());
+    return MakeGreetingRecords(greeting, faces, kOptionLabels, records);
 }
 
 MakeResult MakeSongRecord(const fs::path& song, std::vector<platform::ArchiveEntry>& records) {
@@ -286,10 +283,10 @@ MakeResult RecordStill(const fs::path& recorder, const fs::path& archive, const 
     Temporaries temporaries;
     temporaries.Add(frames);
     const std::string tick = std::to_string(kPreviewTick);
-    if (MakeResult recorded = RunRecorder(recorder,
-                                          {"--media", PathText(archive), "--start", tick, "--seconds", "0.02",
-                                           "--frames", PathText(frames)},
-                                          "--web: the preview still could not be recorded");
+    if (MakeResult recorded = RunRecorder(
+            recorder,
+            {"--media", PathText(archive), "--start", tick, "--seconds", "0.02", "--frames", PathText(frames)},
+            "--web: the preview still could not be recorded");
         recorded.status != 0) {
         return recorded;
     }
@@ -324,13 +321,14 @@ MakeResult WritePage(const std::string& pageTemplate, const Greeting& greeting, 
 ShowInstallation InstallationIn(const fs::path& folder) {
     std::error_code failure;
     const fs::path beside = folder / "web";
-    const fs::path page =
-        fs::is_directory(beside, failure) ? beside : (folder / ".." / ".." / "share" / "quorvane" / "web").lexically_normal();
+    const fs::path page = fs::is_directory(beside, failure)
+                              ? beside
+                              : (folder / ".." / ".." / "share" / "quorvane" / "web").lexically_normal();
     return ShowInstallation{folder / kShowProgram, folder / "quorvane-record", folder / kArchiveName, page, {}};
 }
 
 MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& installation) {
-    const Greeting greeting = RequestedGreeting(options);
+    const Greeting greeting = NormalizedGreeting(RequestedGreeting(options));
     // Texts first: a wrong name costs no work.
     if (MakeResult checked = CheckTexts(greeting); checked.status != 0) return checked;
     std::vector<platform::ArchiveEntry> own;
@@ -376,7 +374,8 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
         if (MakeResult recorded = RecordStill(installation.recorder, archive, still); recorded.status != 0) {
             return recorded;
         }
-        if (MakeResult written = WritePage(installation.pageTemplate, greeting, options.url, still, page.File(kPageFile));
+        if (MakeResult written = WritePage(installation.pageTemplate, greeting, options.url, still,
+                                           page.File(kPageFile));
             written.status != 0) {
             return written;
         }
@@ -402,8 +401,8 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
                        PathText(out.Target() / kShowProgram) + " to play the greeting");
     }
     if (web) {
-        made.push_back("made the web page " + PathText(page.Target() / kPageFile) +
-                       ": put the folder " + PathText(page.Target()) + " on a web server to play the greeting");
+        made.push_back("made the web page " + PathText(page.Target() / kPageFile) + ": put the folder " +
+                       PathText(page.Target()) + " on a web server to play the greeting");
     }
     if (!options.video.empty()) made.push_back("recorded " + PathText(options.video));
     std::string message;

@@ -6,9 +6,7 @@
 #include "greeting/TextCheck.hpp"
 #include "platform/media/XmlReader.hpp"
 
-namespace {
-
-std::string Escaped(std::string_view text) {
+std::string EscapeXmlAttribute(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
@@ -21,6 +19,8 @@ std::string Escaped(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 // The text with its control characters shown as '?', for a message of one line.
 std::string Printable(std::string text) {
@@ -112,10 +112,10 @@ bool ReadGreetingRecord(std::span<const std::uint8_t> bytes, Greeting& out, std:
 
 std::string WriteGreetingRecord(const Greeting& greeting) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<greeting>\n";
-    xml += "  <caption text=\"" + Escaped(greeting.caption) + "\"/>\n";
-    xml += "  <logo text=\"" + Escaped(greeting.name) + "\"/>\n";
+    xml += "  <caption text=\"" + EscapeXmlAttribute(greeting.caption) + "\"/>\n";
+    xml += "  <logo text=\"" + EscapeXmlAttribute(greeting.name) + "\"/>\n";
     xml += "  <colours top=\"" + ColourText(greeting.top) + "\" bottom=\"" + ColourText(greeting.bottom) + "\"/>\n";
-    for (const std::string& line : greeting.lines) xml += "  <line text=\"" + Escaped(line) + "\"/>\n";
+    for (const std::string& line : greeting.lines) xml += "  <line text=\"" + EscapeXmlAttribute(line) + "\"/>\n";
     xml += "</greeting>\n";
     return xml;
 }

@@ -32,6 +32,9 @@ inline constexpr const char* kLogoRecord = "logo.bmp";
 // The record's text for a greeting.
 std::string WriteGreetingRecord(const Greeting& greeting);
 
+// Text for an attribute in double quotes: &, <, > and " as entities.
+std::string EscapeXmlAttribute(std::string_view text);
+
 // "#RRGGBB" or "RRGGBB" (hexadecimal digits of either case) as an opaque
 // colour; none for anything else.
 std::optional<Colour> ParseColour(std::string_view text);

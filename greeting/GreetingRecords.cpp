@@ -1,44 +1,94 @@
 #include "greeting/GreetingRecords.hpp"
 
+#include "greeting/FaceSet.hpp"
 #include "greeting/FontAtlas.hpp"
 #include "greeting/GreetingRecord.hpp"
 #include "greeting/Lettering.hpp"
+#include "greeting/TextLayout.hpp"
 #include "greeting/UpperCase.hpp"
 #include "platform/graphics/TypeFace.hpp"
+#include "platform/text/UnicodeText.hpp"
 
-MakeResult MakeGreetingRecords(const Greeting& greeting, platform::TypeFace& face, const GreetingLabels& labels,
-                               std::vector<platform::ArchiveEntry>& records) {
-    const auto drawn = [&face](char32_t c) { return face.HasGlyph(c); };
-    std::u32string name;
+namespace {
+
+std::u32string Wide(std::string_view utf8) {
+    std::u32string wide;
     std::size_t badByte = 0;
-    if (!DecodeUtf8(greeting.name, name, badByte)) return MakeResult{2, labels.name + ": invalid UTF-8"};
-    const std::u32string capitals = UpperCase(name);
-    if (std::string problem = CheckCharactersDrawn(labels.name, capitals, drawn, kGreetingFaceName);
-        !problem.empty()) {
-        return MakeResult{2, problem};
+    if (!DecodeUtf8(utf8, wide, badByte)) wide.clear();
+    return wide;
+}
+
+// What `failure` of laying out `text` means, after the text's label.
+MakeResult Undrawable(const std::string& label, std::u32string_view text, const LayoutFailure& failure) {
+    const char32_t c = text[failure.character];
+    const std::string where = CodePointName(c) + " '" + EncodeUtf8(std::u32string_view(&c, 1)) + "' at character " +
+                              std::to_string(failure.character + 1);
+    if (!failure.missingFace.empty())
+        return MakeResult{1, label + ": character " + where + " needs " + failure.missingFace};
+    if (platform::IsPictographic(c))
+        return MakeResult{2, label + ": emoji " + where + ": the greeting's faces draw no emoji"};
+    return MakeResult{2, label + ": character " + where + " is in none of the greeting's faces"};
+}
+
+}  // namespace
+
+Greeting NormalizedGreeting(const Greeting& greeting) {
+    Greeting normalized = greeting;
+    normalized.caption = platform::NormalizeNfc(greeting.caption);
+    normalized.name = platform::NormalizeNfc(greeting.name);
+    for (std::string& line : normalized.lines) line = platform::NormalizeNfc(line);
+    return normalized;
+}
+
+MakeResult MakeGreetingRecords(const Greeting& greeting, FaceSet& faces, const GreetingLabels& labels,
+                               std::vector<platform::ArchiveEntry>& records) {
+    const std::u32string name = Wide(greeting.name);
+    std::u32string everything = name + Wide(greeting.caption);
+    std::vector<std::u32string> lines;
+    for (const std::string& line : greeting.lines) {
+        lines.push_back(Wide(JoinGreetingWords(line)));
+        everything += Wide(line);
     }
+    const CjkLanguage cjk = CjkLanguageOf(everything);
+
+    // Every character of each text as typed, in some face: a failure names its place.
+    if (!faces.SetPixelSize(kGreetingFontPixels)) return MakeResult{1, "the greeting's faces cannot be sized"};
+    TextLine line;
+    LayoutFailure failure;
     for (std::size_t i = 0; i < greeting.lines.size(); ++i) {
-        std::u32string line;
-        if (!DecodeUtf8(greeting.lines[i], line, badByte)) return MakeResult{2, labels.line + ": invalid UTF-8"};
-        const std::string label = labels.line + " " + std::to_string(i + 1);
-        if (std::string problem = CheckCharactersDrawn(label, line, drawn, kGreetingFaceName); !problem.empty()) {
-            return MakeResult{2, problem};
+        const std::u32string typed = Wide(greeting.lines[i]);
+        if (!LayOutParagraph(faces, typed, platform::TextDirection::LeftToRight, cjk, line, failure)) {
+            return Undrawable(labels.line + " " + std::to_string(i + 1), typed, failure);
         }
     }
 
+    const std::u32string capitals = UpperCase(name);
+    if (!faces.SetPixelSize(kLetteringPixels)) return MakeResult{1, "the greeting's faces cannot be sized"};
+    TextLine lettering;
+    if (!LayOutParagraph(faces, capitals, platform::ParagraphDirection(capitals, platform::TextDirection::LeftToRight),
+                         cjk, lettering, failure)) {
+        return Undrawable(labels.name, capitals, failure);
+    }
     LogoPicture logo;
     LetteringFit fit;
     std::string error;
-    if (!LetterLogo(face, capitals, logo, fit, error)) {
+    if (!LetterLogo(faces, lettering, logo, fit, error))
         return MakeResult{2, labels.name + ": '" + greeting.name + "' " + error};
-    }
 
-    std::u32string text;
-    if (!DecodeUtf8(JoinGreetingLines(greeting.lines), text, badByte)) {
-        return MakeResult{2, labels.line + ": invalid UTF-8"};
+    if (!faces.SetPixelSize(kGreetingFontPixels)) return MakeResult{1, "the greeting's faces cannot be sized"};
+    TextLine text;
+    std::size_t failedLine = 0;
+    if (!LayOutGreetingText(faces, lines, Wide(kGreetingLineGap), cjk, text, failure, failedLine)) {
+        return MakeResult{1, labels.line + " " + std::to_string(failedLine + 1) + ": cannot be laid out"};
     }
+    const int dejaVu = faces.SlotFor(kDejaVuFace, U' ', error);
+    if (dejaVu < 0) return MakeResult{1, error};
+    const std::u32string joined = Wide(JoinGreetingLines(greeting.lines));
     FontAtlas atlas;
-    if (!BuildFontAtlas(face, CharactersOf(text), atlas, error)) return MakeResult{1, "the greeting's font: " + error};
+    const bool built = DrawnPerCharacter(faces, faces.Face(dejaVu), text, joined)
+                           ? BuildFontAtlas(faces.Face(dejaVu), CharactersOf(joined), atlas, error)
+                           : BuildShapedFontAtlas(faces, faces.Face(dejaVu), text, joined, atlas, error);
+    if (!built) return MakeResult{1, "the greeting's font: " + error};
 
     const std::string record = WriteGreetingRecord(greeting);
     records.push_back({kGreetingRecord, std::vector<std::uint8_t>(record.begin(), record.end())});

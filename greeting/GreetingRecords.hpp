@@ -1,9 +1,10 @@
 #pragma once
 // The records that make a show's archive a greeting: greeting.xml, the logo
-// (logo.bmp, the name lettered in capitals) and the font of exactly the
-// characters of its text (font1.image, font1.xml), all rendered with the
-// greeting's face. quorvane-greeting puts them into the archive of the folder
-// it makes; the web page into its own archive, for the greeting of a link.
+// (logo.bmp, the name lettered in capitals where its script has them) and the
+// font of its scrolling text (font1.image, font1.xml), all laid out and
+// rendered in the greeting's faces (GreetingFaces.hpp). quorvane-greeting puts
+// them into the archive of the folder it makes; the web page's greeting
+// renderer into the page's archive, for the greeting of a link.
 #include <string>
 #include <vector>
 
@@ -11,9 +12,7 @@
 #include "greeting/TextCheck.hpp"
 #include "platform/media/ArchiveWriter.hpp"
 
-namespace platform {
-class TypeFace;
-}
+class FaceSet;
 
 // What became of a request: the exit status (0 done, 1 a file could not be
 // read or written, 2 the greeting's texts are not valid), and one line saying
@@ -23,10 +22,16 @@ struct MakeResult {
     std::string message;
 };
 
-// Appends the four records for `greeting`, whose texts have passed
-// CheckGreeting, to `records`. Status 2 when the face lacks a character of the
-// name or a line, or the name is too long for the logo, the message beginning
-// with the text's label ("--line 2: character U+4E2D ..."); status 1 when the
-// font cannot be made.
-MakeResult MakeGreetingRecords(const Greeting& greeting, platform::TypeFace& face, const GreetingLabels& labels,
+// The greeting with each of its texts in the canonical composition (NFC), as
+// its checks and its drawing take them: "Zoë" typed as "e" and a combining
+// diaeresis is the Zoë of one precomposed letter.
+Greeting NormalizedGreeting(const Greeting& greeting);
+
+// Appends the four records for `greeting`, whose texts are normalised and have
+// passed CheckGreeting, to `records`. Status 2 when no face draws a character
+// of the name or a line, or the name is too long for the logo, the message
+// beginning with the text's label ("--line 2: character U+0B95 ..."); status 1
+// when a face the text needs is missing from the machine or the font cannot
+// be made.
+MakeResult MakeGreetingRecords(const Greeting& greeting, FaceSet& faces, const GreetingLabels& labels,
                                std::vector<platform::ArchiveEntry>& records);

@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "platform/core/Numeric.hpp"
+#include "greeting/FaceSet.hpp"
 #include "platform/graphics/TypeFace.hpp"
 
 namespace {
 
-constexpr int kRenderSize = 320;  // pixels per em of the large rendering
-constexpr int kSubsamples = 8;    // per axis, per logo pixel
-constexpr int kInkLevel = 128;    // coverage from which a pixel of the large rendering counts as ink
+constexpr int kRenderSize = kLetteringPixels;
+constexpr int kSubsamples = 8;  // per axis, per logo pixel
+constexpr int kInkLevel = 128;  // coverage from which a pixel of the large rendering counts as ink
 
 // The large rendering: coverage 0..255, rows top to bottom.
 struct Grey {
@@ -28,38 +29,37 @@ struct InkBox {
     int Height() const { return y1 - y0 + 1; }
 };
 
-// The text on one baseline, each glyph at the pen, kerned; overlapping glyphs
-// keep the larger coverage. Room is left above and below for accents beyond
-// the face's ascender and descender.
-bool RenderLarge(platform::TypeFace& face, std::u32string_view text, Grey& out, std::string& error) {
-    if (!face.SetPixelSize(kRenderSize)) {
-        error = "the face cannot be sized";
-        return false;
-    }
-    std::vector<platform::GlyphCoverage> glyphs(text.size());
-    int width = kRenderSize / 4;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!face.RenderGlyph(text[i], glyphs[i])) {
+// The laid-out line on one baseline, each glyph at its place; overlapping
+// glyphs keep the larger coverage. Room is left around it for accents and
+// strokes beyond the faces' ascenders and descenders.
+bool RenderLarge(FaceSet& faces, const TextLine& line, Grey& out, std::string& error) {
+    std::vector<platform::GlyphCoverage> glyphs(line.glyphs.size());
+    int width = kRenderSize / 4 + line.width;
+    int ascender = 0, descender = 0;
+    for (std::size_t i = 0; i < line.glyphs.size(); ++i) {
+        const platform::TypeFace& face = faces.Face(line.glyphs[i].slot);
+        if (!face.RenderGlyphIndex(line.glyphs[i].glyph, glyphs[i])) {
             error = "the face cannot render all of it";
             return false;
         }
-        if (i > 0) width += face.Kerning(text[i - 1], text[i]) >> 6;
-        width += std::max(glyphs[i].advance >> 6, 0) + std::max(glyphs[i].width, 0);
+        width += std::max(glyphs[i].width, 0);
+        ascender = std::max(ascender, face.Ascender());
+        descender = std::max(descender, face.Descender());
     }
     const int margin = kRenderSize / 2;
-    const int baseline = margin + face.Ascender();
+    const int baseline = margin + ascender;
     out.width = width + kRenderSize;
-    out.height = baseline + face.Descender() + margin;
+    out.height = baseline + descender + margin;
     out.v.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
 
-    int pen = kRenderSize / 4;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const int origin = kRenderSize / 4;
+    for (std::size_t i = 0; i < line.glyphs.size(); ++i) {
         const platform::GlyphCoverage& glyph = glyphs[i];
-        if (i > 0) pen += face.Kerning(text[i - 1], text[i]) >> 6;
+        const PlacedGlyph& placed = line.glyphs[i];
         for (int row = 0; row < glyph.height; ++row)
             for (int column = 0; column < glyph.width; ++column) {
-                const int x = pen + glyph.left + column;
-                const int y = baseline - glyph.top + row;
+                const int x = origin + placed.x + glyph.left + column;
+                const int y = baseline + placed.y - glyph.top + row;
                 if (x < 0 || y < 0 || x >= out.width || y >= out.height) continue;
                 std::uint8_t& dst = out.v[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
                                           static_cast<std::size_t>(x)];
@@ -67,7 +67,6 @@ bool RenderLarge(platform::TypeFace& face, std::u32string_view text, Grey& out, 
                                glyph.coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.width) +
                                               static_cast<std::size_t>(column)]);
             }
-        pen += glyph.advance >> 6;
     }
     return true;
 }
@@ -171,11 +170,17 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
 
 }  // namespace
 
-bool LetterLogo(platform::TypeFace& face, std::u32string_view capitals, LogoPicture& out, LetteringFit& fit,
-                std::string& error) {
-    Grey show, text;
-    if (!RenderLarge(face, kShowLettering, show, error) || !RenderLarge(face, capitals, text, error)) return false;
-    const InkBox showInk = FindInk(show), ink = FindInk(text);
+bool LetterLogo(FaceSet& faces, const TextLine& lettering, LogoPicture& out, LetteringFit& fit, std::string& error) {
+    TextLine show;
+    LayoutFailure failure;
+    if (!faces.SetPixelSize(kLetteringPixels) ||
+        !LayOutParagraph(faces, kShowLettering, platform::TextDirection::LeftToRight, show, failure)) {
+        error = "the face cannot draw GLIMMERAX at " + std::to_string(kLetteringPixels) + " pixels";
+        return false;
+    }
+    Grey showGrey, text;
+    if (!RenderLarge(faces, show, showGrey, error) || !RenderLarge(faces, lettering, text, error)) return false;
+    const InkBox showInk = FindInk(showGrey), ink = FindInk(text);
     if (showInk.x1 < 0) {
         error = "the face draws nothing for " + std::string("GLIMMERAX");
         return false;

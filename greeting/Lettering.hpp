@@ -1,6 +1,7 @@
 #pragma once
-// The logo's lettering: a name in capitals of the greeting's face, rendered
-// large and fitted into the logo's frame as a one-bit picture whose black
+// The logo's lettering: a name in capitals (where its script has capitals),
+// laid out in the greeting's faces (TextLayout.hpp), rendered large and fitted
+// into the logo's frame as a one-bit picture whose black
 // pixels become the burning logo's emitters.
 //
 // The fit keeps the letters' shape. The lettering fills the box's height
@@ -18,9 +19,9 @@
 
 #include "platform/core/Types.hpp"
 
-namespace platform {
-class TypeFace;
-}
+#include "greeting/TextLayout.hpp"
+
+class FaceSet;
 
 // The frame (697 × 84) and the box the lettering's black pixels fill, both ends included.
 inline constexpr IntSize kLogoSize{697, 84};
@@ -51,12 +52,17 @@ struct LetteringFit {
     int inkWidth = 0, inkHeight = 0;
 };
 
-// Renders `capitals` (already upper-cased) with `face` and fits it as above.
-// False, with `error` saying why in words that follow the name's label
-// ("is too long for the logo: ..."), when the face cannot render it, nothing of
-// it is drawn, or it would have to shrink below kLegibleHeight.
-[[nodiscard]] bool LetterLogo(platform::TypeFace& face, std::u32string_view capitals, LogoPicture& out,
-                              LetteringFit& fit, std::string& error);
+// The size the lettering is laid out and rendered at before it is fitted:
+// pixels per em.
+inline constexpr int kLetteringPixels = 320;
+
+// Renders `lettering` (the name in capitals where its script has them, laid
+// out with `faces` at kLetteringPixels) and fits it as above. False, with
+// `error` saying why in words that follow the name's label ("is too long for
+// the logo: ..."), when a face cannot render it, nothing of it is drawn, or it
+// would have to shrink below kLegibleHeight.
+[[nodiscard]] bool LetterLogo(FaceSet& faces, const TextLine& lettering, LogoPicture& out, LetteringFit& fit,
+                              std::string& error);
 
 // The picture as a BMP file: one bit per pixel, palette entry 0 white and 1
 // black, rows bottom to top, as the window's logo bitmap has always been.

@@ -21,19 +21,20 @@ bool InRanges(char32_t c, std::span<const Range> ranges) {
 constexpr Range kControls[] = {{0x0000, 0x001F}, {0x007F, 0x009F}, {0x2028, 0x2029}};
 // Characters that only steer the direction of writing.
 constexpr Range kBidiControls[] = {{0x061C, 0x061C}, {0x200E, 0x200F}, {0x202A, 0x202E}, {0x2066, 0x2069}};
-// Invisible formatting characters: nothing to draw, and a name that holds one is not what it looks like.
-constexpr Range kInvisible[] = {{0x00AD, 0x00AD}, {0x180E, 0x180E}, {0x200B, 0x200D}, {0x2060, 0x2064},
+// Invisible formatting characters: nothing to draw, and a name that holds one
+// is not what it looks like. The two joiners (U+200C, U+200D) are apart: inside
+// a word they steer how its letters join, as Persian and the Indian scripts
+// write them.
+constexpr Range kInvisible[] = {{0x00AD, 0x00AD}, {0x180E, 0x180E}, {0x200B, 0x200B}, {0x2060, 0x2064},
                                 {0x206A, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F}};
-// Scripts written right to left: Hebrew, Arabic, Syriac, Thaana, NKo and their
-// neighbours, their presentation forms, and the right-to-left blocks beyond the BMP.
-constexpr Range kRightToLeft[] = {
-    {0x0590, 0x08FF}, {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFF}, {0x10800, 0x10FFF}, {0x1E800, 0x1EFFF}};
-// Combining marks drawn over or under the character before them, and variation
-// selectors; the marks of scripts the greeting's face lacks fail its check instead.
-constexpr Range kCombining[] = {{0x0300, 0x036F}, {0x0483, 0x0489}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A},
-                                {0x0E47, 0x0E4E}, {0x0EB1, 0x0EB1}, {0x0EB4, 0x0EBC}, {0x0EC8, 0x0ECE},
-                                {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0x302A, 0x302F},
-                                {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xE0100, 0xE01EF}};
+constexpr Range kJoiners[] = {{0x200C, 0x200D}};
+// Variation selectors: they ask for another form of the character before them
+// (an emoji's colour, a variant ideograph), which the greeting's faces do not draw.
+constexpr Range kVariationSelectors[] = {{0x180B, 0x180D}, {0xFE00, 0xFE0F}, {0xE0100, 0xE01EF}};
+// Combining marks drawn over or under the character before them, of the blocks
+// made of marks only; the marks of other scripts are checked by the faces.
+constexpr Range kCombining[] = {{0x0300, 0x036F}, {0x0483, 0x0489}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
+                                {0x20D0, 0x20FF}, {0x302A, 0x302F}, {0x3099, 0x309A}, {0xFE20, 0xFE2F}};
 
 std::string Quoted(char32_t c) { return "'" + EncodeUtf8(std::u32string_view(&c, 1)) + "'"; }
 
@@ -99,30 +100,24 @@ std::string CheckGreetingText(std::string_view label, std::string_view text, std
         const std::string code = CodePointName(c);
         if (InRanges(c, kControls)) return prefix + "control character " + code + At(i);
         if (InRanges(c, kBidiControls)) {
-            return prefix + "bidirectional control " + code + At(i) + ": the show writes left to right only";
+            return prefix + "bidirectional control " + code + At(i) +
+                   ": the show orders the text by its letters; leave it out";
         }
-        if (InRanges(c, kInvisible)) return prefix + "invisible formatting character " + code + At(i);
-        if (InRanges(c, kRightToLeft)) {
-            return prefix + "right-to-left character " + code + " " + Quoted(c) + At(i) +
-                   ": the show writes left to right only";
+        const bool inWord = i > 0 && i + 1 < characters.size() && characters[i - 1] != U' ' &&
+                            characters[i + 1] != U' ';
+        if (InRanges(c, kInvisible) || (InRanges(c, kJoiners) && !inWord)) {
+            return prefix + "invisible formatting character " + code + At(i);
         }
-        if (InRanges(c, kCombining)) {
+        if (InRanges(c, kVariationSelectors)) {
             const std::string after = i > 0 ? " after " + Quoted(characters[i - 1]) : "";
-            return prefix + "combining character " + code + after + At(i) + ": write the letter precomposed";
+            return prefix + "variation selector " + code + after + At(i) +
+                   ": the show draws one form of each character; leave it out";
+        }
+        if (InRanges(c, kCombining) && (i == 0 || characters[i - 1] == U' ')) {
+            return prefix + "combining character " + code + At(i) + " has no letter to combine with";
         }
     }
     if (characters.find_first_not_of(U' ') == std::u32string::npos) return prefix + "is blank";
-    return {};
-}
-
-std::string CheckCharactersDrawn(std::string_view label, std::u32string_view text,
-                                 const std::function<bool(char32_t)>& drawn, std::string_view faceName) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!drawn(text[i])) {
-            return std::string(label) + ": character " + CodePointName(text[i]) + " " + Quoted(text[i]) + At(i) +
-                   " is not in " + std::string(faceName);
-        }
-    }
     return {};
 }
 

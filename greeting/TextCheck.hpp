@@ -1,13 +1,12 @@
 #pragma once
 // Checks of a greeting's texts, shared by quorvane-greeting, the reader of
-// greeting.xml and the page: each finds the first thing the show cannot draw
+// greeting.xml and the page: each finds the first thing no reader would see
 // as written and says what and where in one line, "<label>: <problem>", such
-// as "--line 2: combining character U+0301 after 'e' at character 5: write
-// the letter precomposed". The show draws one line left to right, one glyph
-// per character, so it refuses right-to-left writing and combining marks
-// instead of drawing them wrongly.
+// as "--line 2: control character U+0009 at character 5". Characters of every
+// script pass here, in either direction, with their marks; whether a face draws
+// them is checked as the text is laid out (GreetingRecords.hpp). Texts are
+// checked in their canonical composition (NFC).
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,14 +23,9 @@ std::string CodePointName(char32_t c);
 
 // The first problem of one text, or empty: invalid UTF-8, empty or blank, more
 // than `maxCharacters` characters, a control character, an invisible formatting
-// or bidirectional control character, a right-to-left letter, a combining mark.
+// character (a joiner only outside a word) or bidirectional control, a
+// variation selector, a combining mark with no letter before it.
 std::string CheckGreetingText(std::string_view label, std::string_view text, std::size_t maxCharacters);
-
-// The first character of `text` that `drawn` says the face lacks, as
-// "<label>: character U+4E2D '中' at character 7 is not in <faceName>"; empty
-// when the face draws them all.
-std::string CheckCharactersDrawn(std::string_view label, std::u32string_view text,
-                                 const std::function<bool(char32_t)>& drawn, std::string_view faceName);
 
 // What each text of a greeting is called in messages: "--name", "--caption",
 // "--line" (then " 2") for the program; the record and the page name them their way.

@@ -9,7 +9,7 @@
 
 #include "greeting/GreetingLink.hpp"
 #include "greeting/GreetingRecords.hpp"
-#include "platform/graphics/TypeFace.hpp"
+#include "greeting/FaceSet.hpp"
 #include "platform/media/ArchiveWriter.hpp"
 #include "platform/system/StartupTrace.hpp"
 
@@ -22,11 +22,10 @@ std::string TakePageGreeting(const std::filesystem::path& folder) {
 
     Greeting greeting;
     std::string error;
-    if (!DecodeGreetingLink(fragment, greeting, error)) return error;
-    const std::unique_ptr<platform::TypeFace> face = platform::TypeFace::Open(folder / kPageFaceFile, error);
-    if (!face) return "The link's greeting cannot be drawn: the page could not load its face (" + error + ")";
+    if (!DecodeGreetingLink(fragment, greeting, error, NormalizedGreeting)) return error;
+    FaceSet faces(FaceSet::InFolder(folder));
     std::vector<platform::ArchiveEntry> records;
-    if (const MakeResult made = MakeGreetingRecords(greeting, *face, GreetingLinkLabels(), records); made.status != 0) {
+    if (const MakeResult made = MakeGreetingRecords(greeting, faces, GreetingLinkLabels(), records); made.status != 0) {
         return made.status == 2 ? made.message : "The link's greeting cannot be drawn: " + made.message;
     }
     // Without a usable archive there is no show to greet with: the show says so itself.

@@ -174,6 +174,15 @@ void TForm1::SetUpScroller() {
     ScrollPos = Point2{static_cast<float>(AnimPanel.ClientWidth()), static_cast<float>(AnimPanel.ClientHeight() - 54)};
     GreetingText = JoinGreetingLines(greeting_.lines);
     greetingWide_ = platform::WidenText(GreetingText);
+    // A greeting read from the right (its font lays it out right to left) comes
+    // in at the left edge and scrolls rightward, so that its beginning is seen first.
+    const platform::Font* font = fonts_->FontAt(FontIndex);
+    const platform::LaidOutText* laidOut = font != nullptr ? font->LaidOut(greetingWide_) : nullptr;
+    ScrollRightward = laidOut != nullptr && laidOut->rightToLeft ? 1 : 0;
+    if (ScrollRightward != 0) {
+        ScrollStartX = -static_cast<float>(laidOut->width);
+        ScrollPos.x = ScrollStartX;
+    }
 }
 
 void TForm1::SetUpPhases() {
@@ -249,11 +258,17 @@ void TForm1::ProcessEvent() {
             if (BounceX <= 0) BounceLeftward = 0;
         }
     }
-    // The greeting scrolls; it restarts once its right end has passed the left edge.
-    ScrollPos.x -= 2.0f;
-    if (const platform::Font* font = fonts_->FontAt(FontIndex)) {
-        const float width = static_cast<float>(font->MeasureText(greetingWide_));
-        if (ScrollPos.x + width < 0.0f) ScrollPos.x = ScrollStartX;
+    // The greeting scrolls; it restarts once its right end has passed the left
+    // edge (or, scrolling rightward, its left end the right edge).
+    if (ScrollRightward == 0) {
+        ScrollPos.x -= 2.0f;
+        if (const platform::Font* font = fonts_->FontAt(FontIndex)) {
+            const float width = static_cast<float>(font->MeasureText(greetingWide_));
+            if (ScrollPos.x + width < 0.0f) ScrollPos.x = ScrollStartX;
+        }
+    } else {
+        ScrollPos.x += 2.0f;
+        if (ScrollPos.x > static_cast<float>(ShowBackBufferSize.width)) ScrollPos.x = ScrollStartX;
     }
     TickCount += 1;
     // The picture slides and turns in both phases until it reaches its end.

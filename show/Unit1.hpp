@@ -126,6 +126,7 @@ public:
     std::int32_t BounceRight = 0;
     Point2 ScrollPos{};
     float ScrollStartX = 0.0f;
+    std::int32_t ScrollRightward = 0;  // 0: leftward, as a greeting read from the left; 1: rightward
     std::string GreetingText;
     std::array<Colour, 2> TextColours{};  // top, bottom
     std::int32_t FontIndex = -1;

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "greeting/FaceSet.hpp"
 #include "greeting/FontAtlas.hpp"
-#include "platform/graphics/TypeFace.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -22,10 +22,11 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path outFolder = argv[1];
     std::string error;
-    const std::unique_ptr<platform::TypeFace> face = platform::TypeFace::Open(kGreetingFaceFile, error);
+    FaceSet faces(FaceSet::InSystemFolders());
+    const int dejaVu = faces.SlotFor(kDejaVuFace, U' ', error);
     FontAtlas atlas;
-    if (!face || !BuildFontAtlas(*face, PrintableAscii(), atlas, error)) {
-        std::fprintf(stderr, "make_font: %s (package fonts-dejavu-core)\n", error.c_str());
+    if (dejaVu < 0 || !BuildFontAtlas(faces.Face(dejaVu), PrintableAscii(), atlas, error)) {
+        std::fprintf(stderr, "make_font: %s\n", error.c_str());
         return 1;
     }
     for (const auto& [name, bytes] : {std::pair{"font1.image", std::string(atlas.image.begin(), atlas.image.end())},

@@ -14,21 +14,24 @@
 #include <string>
 #include <vector>
 
-#include "greeting/FontAtlas.hpp"
+#include "greeting/FaceSet.hpp"
 #include "greeting/Lettering.hpp"
-#include "platform/graphics/TypeFace.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: make_logo <output folder> [media folder]\n");
         return 2;
     }
-    std::string error;
-    const std::unique_ptr<platform::TypeFace> face = platform::TypeFace::Open(kGreetingFaceFile, error);
+    std::string error = "DejaVu Sans Bold is missing: install the package fonts-dejavu-core";
+    FaceSet faces(FaceSet::InSystemFolders());
+    TextLine lettering;
+    LayoutFailure failure;
     LogoPicture logo;
     LetteringFit fit;
-    if (!face || !LetterLogo(*face, kShowLettering, logo, fit, error)) {
-        std::fprintf(stderr, "make_logo: %s (package fonts-dejavu-core)\n", error.c_str());
+    if (!faces.SetPixelSize(kLetteringPixels) ||
+        !LayOutParagraph(faces, kShowLettering, platform::TextDirection::LeftToRight, lettering, failure) ||
+        !LetterLogo(faces, lettering, logo, fit, error)) {
+        std::fprintf(stderr, "make_logo: %s\n", error.c_str());
         return 1;
     }
     const std::vector<std::uint8_t> bmp = EncodeLogoBmp(logo);

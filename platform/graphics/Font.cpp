@@ -29,8 +29,11 @@ struct Range {
 };
 constexpr Range kCode{0, 0x10FFFF};
 constexpr Range kPage{0, 255};
-constexpr Range kPagePixels{0, 65535};        // x, y, width, height, lineHeight
-constexpr Range kPixelOffset{-32768, 32767};  // xoffset, yoffset, xadvance, kerning amount
+constexpr Range kPagePixels{0, 65535};            // x, y, width, height, lineHeight
+constexpr Range kPixelOffset{-32768, 32767};      // xoffset, yoffset, xadvance, kerning amount
+constexpr Range kLinePlace{-(1 << 24), 1 << 24};  // places on a laid-out line, its width
+constexpr Range kGlyphNumber{0, 65535};
+constexpr std::size_t kMaxPlacements = 65536;
 
 // The attribute as a whole decimal number within `range`; `fallback` when the
 // attribute is missing. None for any other text: no number, a number with
@@ -58,6 +61,36 @@ std::optional<FontGlyph> ReadGlyph(const pugi::xml_node c) {
     return FontGlyph{*x, *y, *width, *height, *xoffset, *yoffset, *xadvance};
 }
 
+// The places of a laid-out <text>: "glyph,x,y" groups apart by white space.
+// Groups of other forms or numbers, or of glyphs not in `glyphs`, are left out.
+std::vector<LaidOutText::Placement> ReadPlacements(std::string_view text,
+                                                   const std::unordered_map<std::uint32_t, FontGlyph>& glyphs) {
+    std::vector<LaidOutText::Placement> placements;
+    const auto number = [](std::string_view field, Range range, std::int64_t& value) {
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        return error == std::errc() && end == field.data() + field.size() && value >= range.min && value <= range.max;
+    };
+    std::size_t at = 0;
+    while (at < text.size() && placements.size() < kMaxPlacements) {
+        at = text.find_first_not_of(" \t\r\n", at);
+        if (at == std::string_view::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \t\r\n", at), text.size());
+        const std::string_view group = text.substr(at, end - at);
+        at = end;
+        const std::size_t comma1 = group.find(','), comma2 = group.find(',', comma1 + 1);
+        if (comma1 == std::string_view::npos || comma2 == std::string_view::npos) continue;
+        std::int64_t glyph = 0, x = 0, y = 0;
+        if (!number(group.substr(0, comma1), kGlyphNumber, glyph) ||
+            !number(group.substr(comma1 + 1, comma2 - comma1 - 1), kLinePlace, x) ||
+            !number(group.substr(comma2 + 1), kLinePlace, y) || !glyphs.contains(static_cast<std::uint32_t>(glyph))) {
+            continue;
+        }
+        placements.push_back(
+            {static_cast<std::uint32_t>(glyph), static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+    }
+    return placements;
+}
+
 }  // namespace
 
 std::unique_ptr<Font> Font::FromDescriptor(std::span<const std::uint8_t> descriptor, const Image& page,
@@ -77,7 +110,23 @@ std::unique_ptr<Font> Font::FromDescriptor(std::span<const std::uint8_t> descrip
         if (!id || *id < 0 || ReadNumber(c, "page", kPage) != 0) continue;
         if (const std::optional<FontGlyph> glyph = ReadGlyph(c)) font->glyphs_[static_cast<char32_t>(*id)] = *glyph;
     }
-    if (font->glyphs_.empty()) return nullptr;
+    for (const pugi::xml_node g : root.child("glyphs").children("glyph")) {
+        const std::optional<std::int32_t> id = ReadNumber(g, "id", kGlyphNumber, -1);
+        if (!id || *id < 0 || ReadNumber(g, "page", kPage) != 0) continue;
+        if (const std::optional<FontGlyph> glyph = ReadGlyph(g))
+            font->indexed_[static_cast<std::uint32_t>(*id)] = *glyph;
+    }
+    for (const pugi::xml_node t : root.children("text")) {
+        const std::optional<std::int32_t> width = ReadNumber(t, "width", kLinePlace);
+        if (!width || !t.attribute("value")) continue;
+        LaidOutText text;
+        text.text = WidenText(t.attribute("value").value());
+        text.rightToLeft = std::string_view(t.attribute("direction").value()) == "rtl";
+        text.width = *width;
+        text.placements = ReadPlacements(t.child_value(), font->indexed_);
+        font->laidOut_.push_back(std::move(text));
+    }
+    if (font->glyphs_.empty() && font->laidOut_.empty()) return nullptr;
 
     for (const pugi::xml_node k : root.child("kernings").children("kerning")) {
         const std::optional<std::int32_t> first = ReadNumber(k, "first", kCode, -1);
@@ -108,7 +157,14 @@ const FontGlyph* Font::Step(char32_t c, std::int32_t& advance) const {
     return glyph;
 }
 
+const LaidOutText* Font::LaidOut(std::u32string_view text) const {
+    for (const LaidOutText& laidOut : laidOut_)
+        if (laidOut.text == text) return &laidOut;
+    return nullptr;
+}
+
 std::int32_t Font::MeasureText(std::u32string_view text) const {
+    if (const LaidOutText* laidOut = LaidOut(text)) return laidOut->width;
     std::int64_t width = 0;
     const FontGlyph* previousGlyph = nullptr;
     char32_t previous = 0;
@@ -127,10 +183,34 @@ void Font::DrawGradientText(Point2 position, std::u32string_view text, Colour to
     DrawGradientText(*canvas_, position, text, top, bottom, opacity);
 }
 
+void Font::DrawGlyph(Canvas& canvas, const FontGlyph& glyph, float left, float top, float glyphTop, Colour topColour,
+                     Colour bottomColour, std::int32_t alpha) const {
+    if (glyph.width <= 0 || glyph.height <= 0) return;
+    const float lineHeight = static_cast<float>(lineHeight_);
+    const float upper = top + glyphTop;
+    const float right = left + static_cast<float>(glyph.width);
+    const float lower = upper + static_cast<float>(glyph.height);
+    const Colour upperColour = ModulateAlpha(InterpolateColour(topColour, bottomColour, glyphTop / lineHeight), alpha);
+    const Colour lowerColour = ModulateAlpha(
+        InterpolateColour(topColour, bottomColour, (glyphTop + static_cast<float>(glyph.height)) / lineHeight), alpha);
+    canvas.UseImageRegion(page_, static_cast<float>(glyph.x), static_cast<float>(glyph.y),
+                          static_cast<float>(glyph.width), static_cast<float>(glyph.height));
+    canvas.DrawTexturedQuad(
+        Quad{{Point2{left, upper}, Point2{right, upper}, Point2{right, lower}, Point2{left, lower}}},
+        Colour4{{upperColour, upperColour, lowerColour, lowerColour}}, EffectBlend);
+}
+
 void Font::DrawGradientText(Canvas& canvas, Point2 position, std::u32string_view text, Colour top, Colour bottom,
                             float opacity) const {
     const std::int32_t alpha = std::clamp(RoundHalfEven(opacity * 255.0f), 0, 255);
-    const float lineHeight = static_cast<float>(lineHeight_);
+    if (const LaidOutText* laidOut = LaidOut(text)) {
+        for (const LaidOutText::Placement& placement : laidOut->placements) {
+            const FontGlyph& glyph = indexed_.at(placement.glyph);
+            DrawGlyph(canvas, glyph, position.x + static_cast<float>(std::int64_t{placement.x} + glyph.xoffset),
+                      position.y, static_cast<float>(std::int64_t{glyph.yoffset} + placement.y), top, bottom, alpha);
+        }
+        return;
+    }
     float pen = position.x;
     const FontGlyph* previousGlyph = nullptr;
     char32_t previous = 0;
@@ -138,22 +218,9 @@ void Font::DrawGradientText(Canvas& canvas, Point2 position, std::u32string_view
         std::int32_t advance = 0;
         const FontGlyph* glyph = Step(c, advance);
         if (glyph != nullptr && previousGlyph != nullptr) pen += static_cast<float>(Kerning(previous, c));
-        if (glyph != nullptr && glyph->width > 0 && glyph->height > 0) {
-            const float left = pen + static_cast<float>(glyph->xoffset);
-            const float upper = position.y + static_cast<float>(glyph->yoffset);
-            const float right = left + static_cast<float>(glyph->width);
-            const float lower = upper + static_cast<float>(glyph->height);
-            const Colour upperColour = ModulateAlpha(
-                InterpolateColour(top, bottom, static_cast<float>(glyph->yoffset) / lineHeight), alpha);
-            const Colour lowerColour = ModulateAlpha(
-                InterpolateColour(top, bottom,
-                                  static_cast<float>(std::int64_t{glyph->yoffset} + glyph->height) / lineHeight),
-                alpha);
-            canvas.UseImageRegion(page_, static_cast<float>(glyph->x), static_cast<float>(glyph->y),
-                                  static_cast<float>(glyph->width), static_cast<float>(glyph->height));
-            canvas.DrawTexturedQuad(
-                Quad{{Point2{left, upper}, Point2{right, upper}, Point2{right, lower}, Point2{left, lower}}},
-                Colour4{{upperColour, upperColour, lowerColour, lowerColour}}, EffectBlend);
+        if (glyph != nullptr) {
+            DrawGlyph(canvas, *glyph, pen + static_cast<float>(glyph->xoffset), position.y,
+                      static_cast<float>(glyph->yoffset), top, bottom, alpha);
         }
         pen += static_cast<float>(advance);
         previousGlyph = glyph;

@@ -2,13 +2,18 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 namespace platform {
 
 struct TypeFace::Handles {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    hb_font_t* font = nullptr;  // HarfBuzz's view of `face`, sized with it
+    FT_Int32 loadFlags = FT_LOAD_DEFAULT;
     ~Handles() {
+        if (font != nullptr) hb_font_destroy(font);
         if (face != nullptr) FT_Done_Face(face);
         if (library != nullptr) FT_Done_FreeType(library);
     }
@@ -18,7 +23,8 @@ TypeFace::TypeFace(std::unique_ptr<Handles> handles) : handles_(std::move(handle
 
 TypeFace::~TypeFace() = default;
 
-std::unique_ptr<TypeFace> TypeFace::Open(const std::filesystem::path& file, std::string& error) {
+std::unique_ptr<TypeFace> TypeFace::Open(const std::filesystem::path& file, std::string& error, int index,
+                                         bool hinted) {
     auto handles = std::make_unique<Handles>();
     if (FT_Init_FreeType(&handles->library) != 0) {
         handles->library = nullptr;
@@ -26,16 +32,22 @@ std::unique_ptr<TypeFace> TypeFace::Open(const std::filesystem::path& file, std:
         return nullptr;
     }
     const std::string name = file.string();
-    if (FT_New_Face(handles->library, name.c_str(), 0, &handles->face) != 0) {
+    if (index < 0 || FT_New_Face(handles->library, name.c_str(), index, &handles->face) != 0) {
         handles->face = nullptr;
-        error = "cannot open the font face " + name;
+        error = "cannot open the font face " + name + (index > 0 ? " (face " + std::to_string(index) + ")" : "");
         return nullptr;
     }
+    handles->loadFlags = hinted ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING;
+    // Not the referenced form: the face belongs to the handles, which outlive the font.
+    handles->font = hb_ft_font_create(handles->face, nullptr);
+    hb_ft_font_set_load_flags(handles->font, handles->loadFlags);
     return std::unique_ptr<TypeFace>(new TypeFace(std::move(handles)));
 }
 
 bool TypeFace::SetPixelSize(std::int32_t pixels) {
-    return pixels > 0 && FT_Set_Pixel_Sizes(handles_->face, 0, static_cast<FT_UInt>(pixels)) == 0;
+    if (pixels <= 0 || FT_Set_Pixel_Sizes(handles_->face, 0, static_cast<FT_UInt>(pixels)) != 0) return false;
+    hb_ft_font_changed(handles_->font);
+    return true;
 }
 
 std::string TypeFace::FamilyName() const {
@@ -55,10 +67,16 @@ std::int32_t TypeFace::LineHeight() const {
     return static_cast<std::int32_t>(handles_->face->size->metrics.height >> 6);
 }
 
-bool TypeFace::HasGlyph(char32_t c) const { return FT_Get_Char_Index(handles_->face, static_cast<FT_ULong>(c)) != 0; }
+bool TypeFace::HasGlyph(char32_t c) const { return GlyphIndex(c) != 0; }
 
-bool TypeFace::RenderGlyph(char32_t c, GlyphCoverage& out) const {
-    if (FT_Load_Char(handles_->face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) return false;
+std::uint32_t TypeFace::GlyphIndex(char32_t c) const {
+    return FT_Get_Char_Index(handles_->face, static_cast<FT_ULong>(c));
+}
+
+bool TypeFace::RenderGlyph(char32_t c, GlyphCoverage& out) const { return RenderGlyphIndex(GlyphIndex(c), out); }
+
+bool TypeFace::RenderGlyphIndex(std::uint32_t glyph, GlyphCoverage& out) const {
+    if (FT_Load_Glyph(handles_->face, glyph, FT_LOAD_RENDER | handles_->loadFlags) != 0) return false;
     const FT_GlyphSlot slot = handles_->face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.rows > 0 && bitmap.width > 0) return false;
@@ -83,6 +101,45 @@ std::int32_t TypeFace::Kerning(char32_t left, char32_t right) const {
     const FT_UInt r = FT_Get_Char_Index(face, static_cast<FT_ULong>(right));
     if (FT_Get_Kerning(face, l, r, FT_KERNING_DEFAULT, &delta) != 0) return 0;
     return static_cast<std::int32_t>(delta.x);
+}
+
+std::vector<ShapedGlyph> TypeFace::Shape(std::u32string_view text, std::size_t begin, std::size_t end,
+                                         const ShapeRequest& request) const {
+    std::vector<ShapedGlyph> glyphs;
+    if (begin >= end || end > text.size()) return glyphs;
+    hb_buffer_t* buffer = hb_buffer_create();
+    static_assert(sizeof(char32_t) == sizeof(std::uint32_t));
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()), static_cast<int>(text.size()),
+                        static_cast<unsigned>(begin), static_cast<int>(end - begin));
+    hb_buffer_set_direction(buffer, request.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, static_cast<hb_script_t>(request.script));
+    if (!request.language.empty()) {
+        hb_buffer_set_language(
+            buffer, hb_language_from_string(request.language.data(), static_cast<int>(request.language.size())));
+    }
+    // A cluster is what the text's characters make together; the shaper keeps each whole.
+    hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+    const hb_feature_t noLigatures[] = {
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    hb_shape(handles_->font, buffer, request.ligatures ? nullptr : noLigatures, request.ligatures ? 0 : 2);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+    glyphs.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph glyph;
+        glyph.glyph = info[i].codepoint;
+        glyph.cluster = info[i].cluster;
+        glyph.advance = position[i].x_advance;
+        glyph.nominal = hb_font_get_glyph_h_advance(handles_->font, info[i].codepoint);
+        glyph.xOffset = position[i].x_offset;
+        glyph.yOffset = position[i].y_offset;
+        glyphs.push_back(glyph);
+    }
+    hb_buffer_destroy(buffer);
+    return glyphs;
 }
 
 }  // namespace platform
