@@ -1,6 +1,7 @@
 # The libraries a test program of tests/<folder> uses itself, besides what the
 # code under test uses: the tests of platform/ look at what it made with its
-# libraries (QV_PLATFORM_LIBRARIES, set by platform/); the show's tests ask SDL
+# libraries (QV_PLATFORM_LIBRARIES, set by platform/), those of platform/text/
+# at the text libraries (qv_typeface); the show's tests ask SDL
 # why no window could be made and take the greeting of a page's address
 # (qv_show_page, where the build renders faces); the song's test opens the
 # module with libopenmpt; the greeting's tests render faces
@@ -14,6 +15,9 @@ function(qv_test_libraries folder out)
   set(libraries)
   if(top STREQUAL "platform")
     set(libraries ${QV_PLATFORM_LIBRARIES})
+    if(folder STREQUAL "platform/text")
+      list(APPEND libraries qv_typeface)
+    endif()
   elseif(top STREQUAL "show")
     set(libraries PkgConfig::SDL2)
     if(TARGET qv_show_page)

@@ -51,10 +51,18 @@ MakeResult MakeGreetingRecords(const Greeting& greeting, FaceSet& faces, const G
     }
     const CjkLanguage cjk = CjkLanguageOf(everything);
 
-    // Every character of each text as typed, in some face: a failure names its place.
+    // Every character of each text as typed, in some face: a failure names its
+    // place. The name first, as its checks come first.
+    const std::u32string capitals = UpperCase(name);
+    if (!faces.SetPixelSize(kLetteringPixels)) return MakeResult{1, "the greeting's faces cannot be sized"};
+    TextLine lettering;
+    LayoutFailure failure;
+    if (!LayOutParagraph(faces, capitals, platform::ParagraphDirection(capitals, platform::TextDirection::LeftToRight),
+                         cjk, lettering, failure)) {
+        return Undrawable(labels.name, capitals, failure);
+    }
     if (!faces.SetPixelSize(kGreetingFontPixels)) return MakeResult{1, "the greeting's faces cannot be sized"};
     TextLine line;
-    LayoutFailure failure;
     for (std::size_t i = 0; i < greeting.lines.size(); ++i) {
         const std::u32string typed = Wide(greeting.lines[i]);
         if (!LayOutParagraph(faces, typed, platform::TextDirection::LeftToRight, cjk, line, failure)) {
@@ -62,13 +70,6 @@ MakeResult MakeGreetingRecords(const Greeting& greeting, FaceSet& faces, const G
         }
     }
 
-    const std::u32string capitals = UpperCase(name);
-    if (!faces.SetPixelSize(kLetteringPixels)) return MakeResult{1, "the greeting's faces cannot be sized"};
-    TextLine lettering;
-    if (!LayOutParagraph(faces, capitals, platform::ParagraphDirection(capitals, platform::TextDirection::LeftToRight),
-                         cjk, lettering, failure)) {
-        return Undrawable(labels.name, capitals, failure);
-    }
     LogoPicture logo;
     LetteringFit fit;
     std::string error;

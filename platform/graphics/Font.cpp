@@ -118,7 +118,7 @@ std::unique_ptr<Font> Font::FromDescriptor(std::span<const std::uint8_t> descrip
     }
     for (const pugi::xml_node t : root.children("text")) {
         const std::optional<std::int32_t> width = ReadNumber(t, "width", kLinePlace);
-        if (!width || !t.attribute("value")) continue;
+        if (!t.attribute("width") || !width || !t.attribute("value")) continue;
         LaidOutText text;
         text.text = WidenText(t.attribute("value").value());
         text.rightToLeft = std::string_view(t.attribute("direction").value()) == "rtl";

@@ -51,11 +51,10 @@ std::vector<std::size_t> VisualOrder(std::span<const std::uint8_t> runLevels) {
     std::vector<std::size_t> order(runLevels.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (runLevels.empty()) return order;
-    const std::uint8_t highest = *std::max_element(runLevels.begin(), runLevels.end());
-    std::uint8_t lowestOdd = 255;
-    for (const std::uint8_t level : runLevels)
-        if (level % 2 == 1) lowestOdd = std::min(lowestOdd, level);
-    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+    const auto [lowest, highest] = std::minmax_element(runLevels.begin(), runLevels.end());
+    // The lowest odd level on the line, counting levels between those present.
+    const int lowestOdd = *lowest % 2 == 1 ? *lowest : *lowest + 1;
+    for (int level = *highest; level >= lowestOdd; --level) {
         for (std::size_t i = 0; i < order.size();) {
             if (runLevels[order[i]] < level) {
                 ++i;

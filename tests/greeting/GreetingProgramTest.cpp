@@ -88,28 +88,25 @@ TEST(GreetingProgram, EveryBadInputIsRefusedWithOneLineItsStatusAndNothingWritte
         {"blank name", {"--name", "   "}, 2, "--name: is blank"},
         {"control character", {"--name", "Ada\x01"}, 2, "--name: control character U+0001 at character 4"},
         {"invalid UTF-8", {"--name", "Zo\xC3"}, 2, "--name: invalid UTF-8 at byte 3"},
-        {"right to left",
-         {"--name", "Ada", "--line", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
-         2,
-         "--line 1: right-to-left character U+05E9 'ש' at character 1: the show writes left to right only"},
         {"bidi control",
          {"--name", "Ada", "--caption",
           "Hi \xE2\x80\x8F"
           "Ada"},
          2,
-         "--caption: bidirectional control U+200F at character 4: the show writes left to right only"},
-        {"combining",
-         {"--name", "Ada", "--line", "Hello", "--line", "Zoe\xCC\x81"},
+         "--caption: bidirectional control U+200F at character 4: the show orders the text by its letters; leave it "
+         "out"},
+        {"mark without letter",
+         {"--name", "Ada", "--line", "Hello", "--line", "\xCC\x81Zoe"},
          2,
-         "--line 2: combining character U+0301 after 'e' at character 4: write the letter precomposed"},
-        {"line without glyph",
-         {"--name", "Ada", "--line", "Hi \xE4\xB8\xAD"},
+         "--line 2: combining character U+0301 at character 1 has no letter to combine with"},
+        {"line in no face",
+         {"--name", "Ada", "--line", "Hi \xE0\xAE\xA4\xE0\xAE\xAE"},
          2,
-         "--line 1: character U+4E2D '中' at character 4 is not in DejaVu Sans Bold"},
-        {"name without glyph",
+         "--line 1: character U+0BA4 '\xE0\xAE\xA4' at character 4 is in none of the greeting's faces"},
+        {"emoji in the name",
          {"--name", "Ada\xF0\x9F\x8E\x82"},
          2,
-         "--name: character U+1F382 '🎂' at character 4 is not in DejaVu Sans Bold"},
+         "--name: emoji U+1F382 '\xF0\x9F\x8E\x82' at character 4: the greeting's faces draw no emoji"},
         {"name too long",
          {"--name", "Maximilian Bartholomew"},
          2,
@@ -268,7 +265,8 @@ TEST(GreetingProgram, MakingIntoAnExistingFolderReplacesTheGreetingAndLeavesTheR
               (std::set<std::string>{"greeting", "greeting/media.asdb", "greeting/quorvane", "greeting/note.txt"}));
     Greeting greeting;
     std::string error;
-    ASSERT_TRUE(ReadGreetingRecord(testsupport::ReadArchive(scratch / "greeting/media.asdb").at("greeting.xml"), greeting, error));
+    ASSERT_TRUE(ReadGreetingRecord(testsupport::ReadArchive(scratch / "greeting/media.asdb").at("greeting.xml"),
+                                   greeting, error));
     EXPECT_EQ(greeting.name, "Zoë");
     EXPECT_EQ(greeting.caption, "Happy Birthday Zoë!");
 }
@@ -306,9 +304,9 @@ TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsSti
         SCOPED_TRACE(asPackage ? "package" : "build tree");
         const ScratchFolder scratch;
         const Installed installed = Install(scratch / "installed", asPackage);
-        const testsupport::ProgramRun run =
-            RunInstalled(installed, scratch.Path(),
-                         {"--name", "Zoë", "--line", "Sto lat", "--web", "zoe-page", "--url", "https://example.org/zoe"});
+        const testsupport::ProgramRun run = RunInstalled(
+            installed, scratch.Path(),
+            {"--name", "Zoë", "--line", "Sto lat", "--web", "zoe-page", "--url", "https://example.org/zoe"});
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.output,
                   "quorvane-greeting: made the web page zoe-page/index.html: put the folder zoe-page on a web server "
@@ -341,19 +339,20 @@ TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsSti
         EXPECT_EQ(testsupport::ReadFile(page / "preview.png"), testsupport::ReadFile(frames / "f/frame-000240.png"));
 
         const std::string head = testsupport::ReadFile(page / "index.html");
-        for (const char* expected : {"<title>Happy Birthday Zoë!</title>",
-                                     "<meta property=\"og:title\" content=\"Happy Birthday Zoë!\">",
-                                     "<meta property=\"og:url\" content=\"https://example.org/zoe/\">",
-                                     "<meta property=\"og:image\" content=\"https://example.org/zoe/preview.png\">",
-                                     "<meta property=\"og:image:width\" content=\"810\">",
-                                     "<meta property=\"og:image:height\" content=\"610\">"}) {
+        for (const char* expected :
+             {"<title>Happy Birthday Zoë!</title>", "<meta property=\"og:title\" content=\"Happy Birthday Zoë!\">",
+              "<meta property=\"og:url\" content=\"https://example.org/zoe/\">",
+              "<meta property=\"og:image\" content=\"https://example.org/zoe/preview.png\">",
+              "<meta property=\"og:image:width\" content=\"810\">",
+              "<meta property=\"og:image:height\" content=\"610\">"}) {
             EXPECT_NE(head.find(expected), std::string::npos) << expected << " is not in\n" << head;
         }
         EXPECT_EQ(head.find("@QV_"), std::string::npos) << head;
 
         // Made again into the same folder: the page's files replaced, others left alone.
         testsupport::WriteFile(page / "note.txt", "for Zoë");
-        const testsupport::ProgramRun again = RunInstalled(installed, scratch.Path(), {"--name", "Ada", "--web", "zoe-page"});
+        const testsupport::ProgramRun again = RunInstalled(installed, scratch.Path(),
+                                                           {"--name", "Ada", "--web", "zoe-page"});
         ASSERT_EQ(again.exitCode, 0) << again.errors;
         EXPECT_TRUE(Tree(page).contains("note.txt"));
         EXPECT_EQ(Tree(page).size(), 9u);
@@ -373,7 +372,10 @@ TEST(GreetingProgram, WebRefusesWhatItCannotMakeAndWritesNothing) {
         std::string message;
     } cases[] = {
         {"web in a missing folder", {"--web", "missing/page"}, false, 1, "--web: missing does not exist"},
-        {"web is out", {"--out", "same", "--web", "same/"}, false, 2,
+        {"web is out",
+         {"--out", "same", "--web", "same/"},
+         false,
+         2,
          "--web: the page needs a folder of its own, not --out's same"},
         {"no page installed", {"--web", "page"}, true, 1, "--web: the show's web page is missing: there is no *"},
     };

@@ -62,8 +62,8 @@ TEST(GreetingRecord, ADamagedRecordIsRefusedWithWhatIsWrong) {
         {replaced("<logo text=\"Ada\"", "<logo text=\"\""), "greeting.xml: logo: is empty"},
         {replaced("Birthday Ada!", "Birthday Ada&#9;"),
          "greeting.xml: caption: control character U+0009 at character 19"},
-        {replaced("wonderful", "wonderfu\xCC\x81l"),
-         "greeting.xml: line 2: combining character U+0301 after 'u' at character 23: write the letter precomposed"},
+        {replaced("wonderful", "wonderful \xCC\x81"),
+         "greeting.xml: line 2: combining character U+0301 at character 25 has no letter to combine with"},
     };
     for (const auto& c : cases) {
         Greeting read = DefaultGreeting();

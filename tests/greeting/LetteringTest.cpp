@@ -1,32 +1,38 @@
 // The logo's lettering: the show's own GLIMMERAX comes out exactly as the
-// program carries it; any other name stands in the same box, upright (never
-// stretched more than GLIMMERAX), centred, and is refused once its letters
-// would have to shrink below half the box's height.
+// program carries it; any other name, in any script, stands in the same box,
+// upright (never stretched more than GLIMMERAX), centred, and is refused once
+// its letters would have to shrink below half the box's height.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "greeting/FontAtlas.hpp"
+#include "greeting/FaceSet.hpp"
 #include "greeting/Lettering.hpp"
 #include "greeting/TextCheck.hpp"
 #include "greeting/UpperCase.hpp"
 #include "platform/graphics/Bitmap.hpp"
-#include "platform/graphics/TypeFace.hpp"
 #include "show/LogoBitmap.hpp"
 
 namespace {
 
 struct Lettering : testing::Test {
-    std::unique_ptr<platform::TypeFace> face;
-    void SetUp() override {
-        std::string error;
-        face = platform::TypeFace::Open(kGreetingFaceFile, error);
-        ASSERT_NE(face, nullptr) << error;
+    FaceSet faces{FaceSet::InSystemFolders()};
+    // The name's capitals laid out and lettered; false with `error` as LetterLogo gives it.
+    bool TryLetter(std::u32string_view name, LogoPicture& picture, LetteringFit& fit, std::string& error) {
+        const std::u32string capitals = UpperCase(name);
+        TextLine line;
+        LayoutFailure failure;
+        EXPECT_TRUE(faces.SetPixelSize(kLetteringPixels));
+        EXPECT_TRUE(LayOutParagraph(faces, capitals,
+                                    platform::ParagraphDirection(capitals, platform::TextDirection::LeftToRight), line,
+                                    failure))
+            << failure.character << " " << failure.missingFace;
+        return LetterLogo(faces, line, picture, fit, error);
     }
     LetteringFit Letter(std::u32string_view name, LogoPicture& picture) {
         LetteringFit fit;
         std::string error;
-        EXPECT_TRUE(LetterLogo(*face, UpperCase(name), picture, fit, error)) << error;
+        EXPECT_TRUE(TryLetter(name, picture, fit, error)) << error;
         return fit;
     }
 };
@@ -75,8 +81,8 @@ TEST_F(Lettering, TheShowsNameGivesTheBitmapTheProgramCarries) {
 TEST_F(Lettering, OtherNamesStandUprightCentredWithinTheBox) {
     LogoPicture show;
     const LetteringFit showFit = Letter(kShowLettering, show);
-    for (const std::u32string_view name :
-         {U"Ada", U"Zoë", U"Łukasz", U"Влада", U"Ζωή", U"Jo", U"Katarzyna Wiśniewska"}) {
+    for (const std::u32string_view name : {U"Ada", U"Zoë", U"Łukasz", U"Влада", U"Ζωή", U"Jo", U"Katarzyna Wiśniewska",
+                                           U"李娜", U"ليلى", U"प्रिया", U"נועה", U"สมชาย", U"さくら", U"지민"}) {
         SCOPED_TRACE(EncodeUtf8(name));
         LogoPicture picture;
         const LetteringFit fit = Letter(name, picture);
@@ -115,8 +121,8 @@ TEST_F(Lettering, ALongNameIsNarrowedUniformlyThenRefused) {
     LetteringFit fit;
     std::string error;
     // Thirteen of the widest capitals fit, fourteen do not.
-    EXPECT_TRUE(LetterLogo(*face, U"MMMMMMMMMMMMM", picture, fit, error)) << error;
-    EXPECT_FALSE(LetterLogo(*face, U"MMMMMMMMMMMMMM", picture, fit, error));
+    EXPECT_TRUE(TryLetter(U"MMMMMMMMMMMMM", picture, fit, error)) << error;
+    EXPECT_FALSE(TryLetter(U"MMMMMMMMMMMMMM", picture, fit, error));
     EXPECT_EQ(error.rfind("is too long for the logo: its letters would be ", 0), 0u) << error;
     EXPECT_NE(error.find("less than the 37 that stay legible"), std::string::npos) << error;
 }

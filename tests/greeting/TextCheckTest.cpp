@@ -1,12 +1,12 @@
-// The checks of a greeting's texts: every kind of text the show cannot draw as
-// written is refused with what it is and where; texts it can draw pass.
+// The checks of a greeting's texts: every kind of text no reader would see as
+// written is refused with what it is and where; texts of every script pass.
 #include <gtest/gtest.h>
 
 #include "greeting/TextCheck.hpp"
 
 namespace {
 
-TEST(GreetingTextCheck, RefusesWhatTheShowCannotDrawSayingWhatAndWhere) {
+TEST(GreetingTextCheck, RefusesWhatNoReaderWouldSeeSayingWhatAndWhere) {
     const struct {
         const char* text;
         const char* problem;
@@ -19,38 +19,36 @@ TEST(GreetingTextCheck, RefusesWhatTheShowCannotDrawSayingWhatAndWhere) {
         {"Hi\tAda", "--line 2: control character U+0009 at character 3"},
         {"Hi\nAda", "--line 2: control character U+000A at character 3"},
         {"Hi\xC2\x85", "--line 2: control character U+0085 at character 3"},
-        {"ab\xE2\x80\xAE"
+        {"ab\u202E"
          "cd",
-         "--line 2: bidirectional control U+202E at character 3: the show writes left to right only"},
-        {"a\xE2\x80\x8B"
+         "--line 2: bidirectional control U+202E at character 3: the show orders the text by its letters; leave it out"},
+        {"\u05D0\u200F",
+         "--line 2: bidirectional control U+200F at character 2: the show orders the text by its "
+         "letters; leave it out"},
+        {"a\u200B"
          "b",
          "--line 2: invisible formatting character U+200B at character 2"},
-        {"\xD7\x90\xD7\x93",
-         "--line 2: right-to-left character U+05D0 'א' at character 1: the show writes left to right only"},
-        {"Hi \xD8\xB3",
-         "--line 2: right-to-left character U+0633 'س' at character 4: the show writes left to right only"},
-        {"Zoe\xCC\x81", "--line 2: combining character U+0301 after 'e' at character 4: write the letter precomposed"},
-        {"\xCC\x88", "--line 2: combining character U+0308 at character 1: write the letter precomposed"},
-        {"\xD0\xB8\xD2\x83",
-         "--line 2: combining character U+0483 after 'и' at character 2: write the letter precomposed"},
+        // A joiner steers the letters around it; alone or at a word's edge it is invisible.
+        {"\u200D", "--line 2: invisible formatting character U+200D at character 1"},
+        {"ab\u200C cd", "--line 2: invisible formatting character U+200C at character 3"},
+        {"\u2764\uFE0F",
+         "--line 2: variation selector U+FE0F after '\u2764' at character 2: the show draws one form "
+         "of each character; leave it out"},
+        {"\u0308", "--line 2: combining character U+0308 at character 1 has no letter to combine with"},
+        {"Zo \u0301", "--line 2: combining character U+0301 at character 4 has no letter to combine with"},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckGreetingText("--line 2", c.text, 20), c.problem) << c.problem;
 }
 
-TEST(GreetingTextCheck, PassesLatinGreekCyrillicAndPunctuationAndCountsCharactersNotBytes) {
-    for (const char* text :
-         {"Ada", "Zoë", "Łukasz", "Влада", "Ζωή", "Nguyễn", "Ørjan & Åse", "O'Neil-Smith!", "ǅemal"}) {
+TEST(GreetingTextCheck, PassesEveryScriptInEitherDirectionWithItsMarksAndCountsCharactersNotBytes) {
+    for (const char* text : {"Ada",  "Zoë",    "Zoe\u0308",   "Łukasz",        "Влада",
+                             "Ζωή",  "Nguyễn", "Ørjan & Åse", "O'Neil-Smith!", "ǅemal",
+                             "ليلى", "נועה",   "प्रिया",       "অনিক",          "สุขสันต์วันเกิด",
+                             "李娜", "さくら", "지민",        "می\u200Cخواهم", "Hi \u0633\u0644\u0627\u0645!"}) {
         EXPECT_EQ(CheckGreetingText("--name", text, 20), "") << text;
     }
     // Seven letters of two bytes each: seven characters, not fourteen.
     EXPECT_EQ(CheckGreetingText("--name", "ŁŁŁŁŁŁŁ", 6), "--name: has 7 characters, more than the 6 it may have");
-}
-
-TEST(GreetingTextCheck, NamesTheFirstCharacterTheFaceLacks) {
-    const auto latinOnly = [](char32_t c) { return c < 0x250; };
-    EXPECT_EQ(CheckCharactersDrawn("--line 1", U"Hi Zoë", latinOnly, "Face"), "");
-    EXPECT_EQ(CheckCharactersDrawn("--line 1", U"Hi 中文", latinOnly, "Face"),
-              "--line 1: character U+4E2D '中' at character 4 is not in Face");
 }
 
 TEST(GreetingTextCheck, AGreetingIsCheckedNameCaptionThenEachLine) {

@@ -1,7 +1,7 @@
 // platform::Font, the bitmap font: reading the descriptor and refusing those it
 // cannot use (metrics that overflow, numbers out of range), measuring with kerning
 // and missing characters, glyph quads with their gradient and opacity, the effect
-// in force, and UTF-8 text.
+// in force, a text laid out by glyph, and UTF-8 text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -286,6 +286,48 @@ TEST_F(FontTest, BlendsWhateverEffectCameBefore) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].effect, EffectBlend);
     EXPECT_EQ(calls[1].image, &page_);
+}
+
+TEST_F(FontTest, ALaidOutTextIsMeasuredAndDrawnAtItsPlaces) {
+    const auto font = Load(ReadFixture("laid-out-font.xml"));
+    ASSERT_NE(font, nullptr) << "a font by glyph needs no <char>";
+    const std::u32string text = U"\u05D0\u05D1!";
+    const platform::LaidOutText* laidOut = font->LaidOut(text);
+    ASSERT_NE(laidOut, nullptr);
+    EXPECT_TRUE(laidOut->rightToLeft);
+    EXPECT_EQ(font->MeasureText(text), 31);
+    font->DrawGradientText(canvas_, Point2{100.5f, 50.0f}, text, 0xFFFFFFFF, 0xFFFFFFFF, 1.0f);
+    const auto& v = canvas_.Batch().vertices;
+    // The three well-formed places; the others are left out.
+    ASSERT_EQ(v.size(), 12u);
+    const struct {
+        float left, top, right, bottom;
+    } expected[] = {
+        {101.5f, 54, 111.5f, 66},  // glyph 0 at 0: its offset (1, 4)
+        {106.5f, 46, 110.5f, 49},  // the mark at 8, 6 up: its offset (-2, 2)
+        {116.5f, 54, 126.5f, 66},
+    };
+    for (std::size_t q = 0; q < 3; ++q) {
+        EXPECT_FLOAT_EQ(v[q * 4].x, expected[q].left) << q;
+        EXPECT_FLOAT_EQ(v[q * 4].y, expected[q].top) << q;
+        EXPECT_FLOAT_EQ(v[q * 4 + 2].x, expected[q].right) << q;
+        EXPECT_FLOAT_EQ(v[q * 4 + 2].y, expected[q].bottom) << q;
+    }
+    // Another text has no laid-out form, and this font no glyph per character.
+    EXPECT_EQ(font->LaidOut(U"\u05D0"), nullptr);
+    EXPECT_EQ(font->MeasureText(U"\u05D0"), 0);
+    canvas_.ClearBatch();
+    font->DrawGradientText(canvas_, Point2{0, 0}, U"\u05D0\u05D1", 0xFFFFFFFF, 0xFFFFFFFF, 1.0f);
+    EXPECT_TRUE(canvas_.Batch().vertices.empty());
+}
+
+TEST_F(FontTest, ALaidOutTextWithoutItsWidthOrValueIsNoFont) {
+    std::string xml = ReadFixture("laid-out-font.xml");
+    for (const char* attribute : {" width=\"31\"", " value=\"&#x5D0;&#x5D1;!\""}) {
+        std::string bad = xml;
+        bad.erase(bad.find(attribute), std::string(attribute).size());
+        EXPECT_EQ(Load(bad), nullptr) << attribute;
+    }
 }
 
 TEST(InterpolateColourTest, ClampsTheFraction) {
