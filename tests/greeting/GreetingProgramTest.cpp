@@ -153,6 +153,12 @@ TEST(GreetingProgram, EveryBadInputIsRefusedWithOneLineItsStatusAndNothingWritte
          {"--name", "Ada", "--url", "https://example.org/ada/"},
          2,
          "--url goes with --web: it is where the web page will be published"},
+        {"url names a file",
+         {"--name", "Ada", "--web", "page", "--url", "https://example.org/ada/index.html"},
+         2,
+         "--url takes the address the page will be published at, http://... or https://..., not "
+         "'https://example.org/ada/index.html': it names the file index.html: give the page's folder, "
+         "https://example.org/ada/"},
         {"url not an address",
          {"--name", "Ada", "--web", "page", "--url", "example.org/ada"},
          2,
