@@ -403,6 +403,50 @@ TEST(GreetingProgram, WebRefusesWhatItCannotMakeAndWritesNothing) {
     }
 }
 
+// Every file below a folder with its bytes, and its folders.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        contents[fs::relative(entry.path(), folder).string()] = entry.is_directory()
+                                                                    ? "(a folder)"
+                                                                    : testsupport::ReadFile(entry.path());
+    }
+    return contents;
+}
+
+// Both folders are put in place together: when a file cannot take its place,
+// what already had is taken back.
+TEST(GreetingProgram, AFileThatCannotTakeItsPlaceLeavesBothExistingFoldersAsTheyWere) {
+    const struct {
+        const char* inTheWay;  // a folder where the file is to go
+        std::string message;
+    } cases[] = {
+        {"zoe/quorvane", "--out: cannot put zoe/quorvane in place: Is a directory"},
+        {"zoe-page/index.html", "--web: cannot put zoe-page/index.html in place: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inTheWay);
+        const ScratchFolder scratch;
+        const Installed installed = Install(scratch / "installed", false);
+        const std::vector<std::string> ada{"--name", "Ada", "--out", "zoe", "--web", "zoe-page"};
+        ASSERT_EQ(RunInstalled(installed, scratch.Path(), ada).exitCode, 0);
+        fs::remove(scratch / c.inTheWay);
+        fs::create_directories(scratch / c.inTheWay / "kept");
+        scratch.Write(std::string(c.inTheWay) + "/kept/note.txt", "in the way");
+        const std::set<std::string> names = Tree(scratch.Path());
+        const auto out = Contents(scratch / "zoe"), page = Contents(scratch / "zoe-page");
+
+        const testsupport::ProgramRun run = RunInstalled(installed, scratch.Path(),
+                                                         {"--name", "Zoë", "--line", "Sto lat", "--out", "zoe", "--web",
+                                                          "zoe-page", "--url", "https://example.org/zoe/"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, "quorvane-greeting: " + c.message + "\n");
+        EXPECT_EQ(Tree(scratch.Path()), names);
+        EXPECT_TRUE(Contents(scratch / "zoe") == out) << "--out's folder changed";
+        EXPECT_TRUE(Contents(scratch / "zoe-page") == page) << "--web's folder changed";
+    }
+}
+
 TEST(GreetingProgram, HelpAndVersion) {
     const ScratchFolder scratch;
     const testsupport::ProgramRun help = RunGreeting(scratch, {"--help"});
