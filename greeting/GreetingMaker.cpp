@@ -268,17 +268,26 @@ MakeResult MakePictureRecord(const fs::path& picture, std::vector<platform::Arch
 }
 
 // The files of the show's web page that every greeting's page shares (all but
-// the page, its archive and its still), or why there are none.
+// the page, its archive and its still), or why there are none. A link among
+// them to nothing is a file the page would go without (the package's face is
+// a link to fonts-dejavu-core's), so it is reported rather than passed over.
 MakeResult PageFiles(const fs::path& page, std::vector<std::string>& names) {
     std::error_code failure;
     if (!fs::is_regular_file(page / kPageProgram, failure)) {
         return Result(1, "--web: the show's web page is missing: there is no " + PathText(page / kPageProgram));
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(page, failure)) {
-        const std::string name = PathText(entry.path().filename());
-        if (entry.is_regular_file(failure) && name != kPageFile && name != kArchiveName && name != kPreviewFile) {
-            names.push_back(name);
+    for (fs::directory_iterator entry(page, failure), end; !failure && entry != end; entry.increment(failure)) {
+        const fs::path& path = entry->path();
+        const std::string name = PathText(path.filename());
+        if (name == kPageFile || name == kArchiveName || name == kPreviewFile) continue;
+        std::error_code unread;
+        const fs::file_status status = fs::status(path, unread);
+        if (status.type() == fs::file_type::not_found && fs::is_symlink(fs::symlink_status(path, unread))) {
+            return Result(1, "--web: the show's web page is incomplete: " + PathText(path) + " is a link to " +
+                                 PathText(fs::read_symlink(path, unread)) + ", which does not exist");
         }
+        if (unread) return Result(1, "--web: cannot read " + PathText(path) + ": " + unread.message());
+        if (fs::is_regular_file(status)) names.push_back(name);
     }
     if (failure) return Result(1, "--web: cannot read " + PathText(page) + ": " + failure.message());
     std::sort(names.begin(), names.end());

@@ -374,26 +374,45 @@ TEST(GreetingProgram, WebRefusesWhatItCannotMakeAndWritesNothing) {
     const struct {
         const char* what;
         std::vector<std::string> arguments;
-        bool withoutPage;
+        void (*damage)(const fs::path& page);  // what becomes of the installed page first
         int status;
-        std::string message;
+        std::string message;  // PAGE: the installed page's folder
     } cases[] = {
-        {"web in a missing folder", {"--web", "missing/page"}, false, 1, "--web: missing does not exist"},
-        {"web is out", {"--out", "same", "--web", "same/"}, false, 2,
+        {"web in a missing folder", {"--web", "missing/page"}, nullptr, 1, "--web: missing does not exist"},
+        {"web is out",
+         {"--out", "same", "--web", "same/"},
+         nullptr,
+         2,
          "--web: the page needs a folder of its own, not --out's same"},
-        {"no page installed", {"--web", "page"}, true, 1, "--web: the show's web page is missing: there is no *"},
+        {"no page installed",
+         {"--web", "page"},
+         [](const fs::path& page) { fs::remove_all(page); },
+         1,
+         "--web: the show's web page is missing: there is no *"},
+        // As the package's face is, a link to fonts-dejavu-core's, here with the font gone.
+        {"a link to nothing in the page",
+         {"--web", "page"},
+         [](const fs::path& page) {
+             fs::remove(page / "DejaVuSans-Bold.ttf");
+             fs::create_symlink("../fonts/DejaVuSans-Bold.ttf", page / "DejaVuSans-Bold.ttf");
+         },
+         1,
+         "--web: the show's web page is incomplete: PAGE/DejaVuSans-Bold.ttf is a link to "
+         "../fonts/DejaVuSans-Bold.ttf, which does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ScratchFolder scratch;
         const Installed installed = Install(scratch / "installed", false);
-        if (c.withoutPage) fs::remove_all(installed.page);
+        const std::string page = fs::canonical(installed.page).string();
+        if (c.damage != nullptr) c.damage(installed.page);
         const std::set<std::string> before = Tree(scratch.Path());
         std::vector<std::string> arguments{"--name", "Ada"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const testsupport::ProgramRun run = RunInstalled(installed, scratch.Path(), arguments);
         EXPECT_EQ(run.exitCode, c.status) << run.errors;
-        const std::string expected = "quorvane-greeting: " + c.message;
+        std::string expected = "quorvane-greeting: " + c.message;
+        if (const std::size_t at = expected.find("PAGE"); at != std::string::npos) expected.replace(at, 4, page);
         if (expected.back() == '*') {
             EXPECT_EQ(run.errors.rfind(expected.substr(0, expected.size() - 1), 0), 0u) << run.errors;
         } else {
