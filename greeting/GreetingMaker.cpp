@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "greeting/FaceSet.hpp"
@@ -74,7 +75,8 @@ std::string UniqueSuffix() {
     return text;
 }
 
-// Paths made by this run under temporary names; removed unless kept.
+// Paths made by this run under temporary names; whatever is still there by
+// that name goes at the end.
 class Temporaries {
 public:
     ~Temporaries() {
@@ -82,16 +84,60 @@ public:
         for (const fs::path& path : paths_) fs::remove_all(path, ignored);
     }
     void Add(const fs::path& path) { paths_.push_back(path); }
-    void KeepAll() { paths_.clear(); }
 
 private:
     std::vector<fs::path> paths_;
 };
 
+// The renames that put a greeting's folders in place, kept so that they can
+// all be taken back: when one fails, every folder is left as it was.
+class Renames {
+public:
+    bool Move(const fs::path& from, const fs::path& to, std::error_code& failure) {
+        fs::rename(from, to, failure);
+        if (!failure) done_.emplace_back(from, to);
+        return !failure;
+    }
+    // Moves an old file out of the way of its new one; it goes once everything is in place.
+    bool SetAside(const fs::path& file, const fs::path& aside, std::error_code& failure) {
+        if (!Move(file, aside, failure)) return false;
+        asides_.push_back(aside);
+        return true;
+    }
+    // Takes every rename back, the last first. Empty, or what could not be put
+    // back (an old file then keeps its name from aside, rather than going).
+    std::string Undo() {
+        std::string left;
+        for (auto step = done_.rbegin(); step != done_.rend(); ++step) {
+            std::error_code failure;
+            fs::rename(step->second, step->first, failure);
+            if (!failure) {
+                std::erase(asides_, step->second);
+            } else if (left.empty()) {
+                left = PathText(step->first) + " is left as " + PathText(step->second) + ": " + failure.message();
+            }
+        }
+        done_.clear();
+        asides_.clear();
+        return left;
+    }
+    void Finish() {
+        std::error_code ignored;
+        for (const fs::path& aside : asides_) fs::remove(aside, ignored);
+        done_.clear();
+        asides_.clear();
+    }
+
+private:
+    std::vector<std::pair<fs::path, fs::path>> done_;
+    std::vector<fs::path> asides_;
+};
+
 // A folder written all at once: a new one is filled under a temporary name
 // beside the target and renamed into place; in an existing one, each file is
-// written under a temporary name beside the old one and renamed over it. Until
-// Commit nothing is in place, and what was written goes unless committed.
+// written under a temporary name beside the old one, and put in place by
+// moving the old one aside and the new one to its name. Until Commit nothing
+// is in place, and what was written goes unless committed.
 class StagedFolder {
 public:
     // `option` begins its messages ("--out: notes.txt is not a folder").
@@ -132,36 +178,38 @@ public:
     fs::path File(const std::string& name) {
         names_.push_back(name);
         if (!existed_) return work_ / name;
-        const fs::path file = work_ / ("." + name + ".tmp-" + suffix_);
+        const fs::path file = Staged(name, "tmp");
         temporaries_.Add(file);
         return file;
     }
 
-    // Everything written under its final name.
-    bool Commit(std::string& error) {
+    // Everything written under its final name, through `renames`, which can
+    // take it back. A folder in the way of a file is left alone: it fails.
+    bool Commit(Renames& renames, std::string& error) {
         std::error_code failure;
-        const auto rename = [&](const fs::path& from, const fs::path& to) {
-            // Two links to one file: renaming one over the other leaves both, so the new one just goes.
-            if (fs::equivalent(from, to, failure)) {
-                fs::remove(from, failure);
-            } else {
-                failure.clear();
-                fs::rename(from, to, failure);
-            }
-            if (failure) error = option_ + ": cannot put " + PathText(to) + " in place: " + failure.message();
-            return !failure;
+        const auto failed = [&](const fs::path& to) {
+            error = option_ + ": cannot put " + PathText(to) + " in place: " + failure.message();
+            return false;
         };
-        if (!existed_) {
-            if (!rename(work_, target_)) return false;
-        } else {
-            for (const std::string& name : names_)
-                if (!rename(work_ / ("." + name + ".tmp-" + suffix_), target_ / name)) return false;
+        if (!existed_) return renames.Move(work_, target_, failure) || failed(target_);
+        for (const std::string& name : names_) {
+            const fs::path file = target_ / name;
+            std::error_code absent;
+            const fs::file_status old = fs::symlink_status(file, absent);
+            if (fs::exists(old) && !fs::is_directory(old) && !renames.SetAside(file, Staged(name, "old"), failure)) {
+                return failed(file);
+            }
+            if (!renames.Move(Staged(name, "tmp"), file, failure)) return failed(file);
         }
-        temporaries_.KeepAll();
         return true;
     }
 
 private:
+    // The file `name` of an existing folder under this run's temporary name.
+    fs::path Staged(const std::string& name, const char* kind) const {
+        return work_ / ("." + name + "." + kind + "-" + suffix_);
+    }
+
     std::string option_;
     fs::path target_, work_;
     bool existed_ = false;
@@ -217,17 +265,26 @@ MakeResult MakePictureRecord(const fs::path& picture, std::vector<platform::Arch
 }
 
 // The files of the show's web page that every greeting's page shares (all but
-// the page, its archive and its still), or why there are none.
+// the page, its archive and its still), or why there are none. A link among
+// them to nothing is a file the page would go without (the package's face is
+// a link to fonts-dejavu-core's), so it is reported rather than passed over.
 MakeResult PageFiles(const fs::path& page, std::vector<std::string>& names) {
     std::error_code failure;
     if (!fs::is_regular_file(page / kPageProgram, failure)) {
         return Result(1, "--web: the show's web page is missing: there is no " + PathText(page / kPageProgram));
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(page, failure)) {
-        const std::string name = PathText(entry.path().filename());
-        if (entry.is_regular_file(failure) && name != kPageFile && name != kArchiveName && name != kPreviewFile) {
-            names.push_back(name);
+    for (fs::directory_iterator entry(page, failure), end; !failure && entry != end; entry.increment(failure)) {
+        const fs::path& path = entry->path();
+        const std::string name = PathText(path.filename());
+        if (name == kPageFile || name == kArchiveName || name == kPreviewFile) continue;
+        std::error_code unread;
+        const fs::file_status status = fs::status(path, unread);
+        if (status.type() == fs::file_type::not_found && fs::is_symlink(fs::symlink_status(path, unread))) {
+            return Result(1, "--web: the show's web page is incomplete: " + PathText(path) + " is a link to " +
+                                 PathText(fs::read_symlink(path, unread)) + ", which does not exist");
         }
+        if (unread) return Result(1, "--web: cannot read " + PathText(path) + ": " + unread.message());
+        if (fs::is_regular_file(status)) names.push_back(name);
     }
     if (failure) return Result(1, "--web: cannot read " + PathText(page) + ": " + failure.message());
     std::sort(names.begin(), names.end());
@@ -390,10 +447,13 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     }
 
     const std::size_t records = platform::MediaArchive(archive).RecordNames().size();
-    if ((folder && !out.Commit(error)) || (web && !page.Commit(error))) {
+    Renames renames;
+    if ((folder && !out.Commit(renames, error)) || (web && !page.Commit(renames, error))) {
+        if (const std::string left = renames.Undo(); !left.empty()) error += "; " + left;
         if (!options.video.empty()) fs::remove(options.video, failure);
         return Result(1, error);
     }
+    renames.Finish();
     std::vector<std::string> made;
     if (folder) {
         made.push_back("made " + PathText(out.Target() / kShowProgram) + " with " +

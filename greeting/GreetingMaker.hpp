@@ -5,7 +5,7 @@
 // show's web page with that archive. Everything is checked before anything is
 // written, and everything is written under temporary names that become the
 // final ones only once all of it is complete: on any failure nothing is left
-// behind.
+// behind, and folders that existed are as they were.
 #include <cstdint>
 #include <filesystem>
 #include <string>

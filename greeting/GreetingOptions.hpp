@@ -4,7 +4,9 @@
 // holding the greeting's records.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "greeting/Greeting.hpp"
@@ -22,7 +24,27 @@ struct GreetingOptions {
     std::filesystem::path video;        // an MP4 to record, when set
     bool help = false;
     bool version = false;
+
+    bool operator==(const GreetingOptions&) const = default;
 };
+
+// One option of the command line. Their table gives the parsing, the dispatch
+// and --help, so an option is added in one place.
+struct GreetingOption {
+    std::string_view name;     // "--name"
+    std::string_view alias{};  // "-h"; empty: none
+    std::string_view value{};  // the value's placeholder in --help, "NAME"; empty: a flag, which takes none
+    std::string_view help{};   // what it is, for --help
+    // What --help adds in brackets (a limit, the default), made from the
+    // greeting's own defaults and limits rather than copied; null: nothing.
+    std::string (*note)() = nullptr;
+    // Takes the option's value (empty for a flag) into `options`; false, with
+    // `error` the words after the option's name, for a value it refuses.
+    bool (*store)(const std::string& value, GreetingOptions& options, std::string& error) = nullptr;
+};
+
+// Every option, in the order --help lists them.
+std::span<const GreetingOption> GreetingOptionTable();
 
 // Reads the arguments after the program name. False, with a one-line `error`,
 // for an unknown option, a missing or malformed value, a missing --name, or

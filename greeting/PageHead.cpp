@@ -32,16 +32,36 @@ std::string Escaped(std::string_view value) {
 
 }  // namespace
 
-bool PagePublishable(std::string_view url) {
-    static const std::regex address(R"(^https?://[^/ \t\r\n]+(/[^ \t\r\n]*)?$)");
-    return std::regex_match(url.begin(), url.end(), address);
+bool PagePublishable(std::string_view url, std::string& why) {
+    why.clear();
+    static const std::regex address(R"(^https?://[^/?# \t\r\n]+([/?#][^ \t\r\n]*)?$)");
+    if (!std::regex_match(url.begin(), url.end(), address)) return false;
+    const std::size_t host = url.find("//") + 2;
+    const std::size_t query = url.find_first_of("?#", host);
+    const std::string_view location = url.substr(0, query);
+    const std::size_t slash = location.find('/', host) == std::string_view::npos ? std::string_view::npos
+                                                                                 : location.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? std::string_view() : location.substr(slash + 1);
+    const bool file = last.find('.') != std::string_view::npos;
+    if (query != std::string_view::npos) {
+        why = std::string(url[query] == '?' ? "has a query (" : "has a fragment (") + std::string(url.substr(query)) +
+              ")";
+    } else if (file) {
+        why = "names the file " + std::string(last);
+    } else {
+        return true;
+    }
+    std::string folder(file ? location.substr(0, slash + 1) : location);
+    if (folder.back() != '/') folder += '/';
+    why += ": give the page's folder, " + folder;
+    return false;
 }
 
 bool FillPageHead(std::string_view pageTemplate, const PageHead& head, std::string& page, std::string& error) {
     std::string pageUrl, imageUrl = head.image;
     if (!head.url.empty()) {
-        if (!PagePublishable(head.url)) {
-            error = "'" + head.url + "' is not an http:// or https:// address";
+        if (std::string why; !PagePublishable(head.url, why)) {
+            error = "'" + head.url + "' " + (why.empty() ? "is not an http:// or https:// address" : why);
             return false;
         }
         // The folder the page lies in: the page and its image are found below it.

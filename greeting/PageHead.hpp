@@ -22,8 +22,15 @@ struct PageHead {
 };
 
 // Whether `url` is an address a page can be published at: http:// or https://,
-// a host, an optional path, no blanks.
-bool PagePublishable(std::string_view url);
+// a host and an optional path to the page's folder, no blanks. The addresses
+// of the page and of its still are made by adding to the folder's, so an
+// address that names a file (its last part has a dot, as index.html has; a
+// folder whose name has one is written with its final "/"), or has a query or
+// a fragment, is refused. For those, `why` says which and gives the folder's
+// address to write instead ("names the file index.html: give the page's
+// folder, https://example.org/zoe/"); for an address that is no http:// or
+// https:// address at all it is empty.
+bool PagePublishable(std::string_view url, std::string& why);
 
 // The page: every placeholder replaced by its value, escaped for an HTML
 // attribute (runs of line breaks and tabs become one blank). Link previews

@@ -1,8 +1,10 @@
-// The installed programs' manual pages (packaging/*.1) against the programs
-// themselves: every option a program's --help lists is on its page, and the page
-// lists no option the program does not have.
+// The installed programs' manual pages (packaging/*.1), and the option table of
+// docs/greetings.md, against the programs themselves: every option a program's
+// --help lists is on its page, and the page lists no option the program does
+// not have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
@@ -19,12 +21,13 @@ using Options = std::set<std::string>;
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_'; }
 
 // The option words of a text: "--name" and "-x" where a word starts (after a
-// blank, a bracket, a comma or a bar), so that hyphens inside words such as
-// "frame-NNNNNN.png" or "quorvane-record" are no options.
+// blank, a bracket, a comma, a bar or a quote, Markdown's backquote too), so
+// that hyphens inside words such as "frame-NNNNNN.png" or "quorvane-record"
+// are no options.
 Options OptionWords(std::string_view text) {
     Options options;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '-' || (i > 0 && std::string_view(" \t\n([,|\"").find(text[i - 1]) == std::string_view::npos)) {
+        if (text[i] != '-' || (i > 0 && std::string_view(" \t\n([,|\"`").find(text[i - 1]) == std::string_view::npos)) {
             continue;
         }
         const std::size_t nameStart = i + (i + 1 < text.size() && text[i + 1] == '-' ? 2 : 1);
@@ -79,6 +82,28 @@ std::string PlainText(std::string_view page) {
     return plain;
 }
 
+// The first column of the first Markdown table under `heading` (a line of its
+// own), before the next heading.
+std::string FirstColumn(std::string_view document, std::string_view heading) {
+    std::string column;
+    bool under = false;
+    for (std::size_t start = 0; start < document.size();) {
+        const std::size_t end = std::min(document.find('\n', start), document.size());
+        const std::string_view line = document.substr(start, end - start);
+        start = end + 1;
+        if (!under) {
+            under = line == heading;
+        } else if (line.starts_with('#')) {
+            break;
+        } else if (line.starts_with('|')) {
+            column += std::string(line.substr(1, line.find('|', 1) - 1)) + "\n";
+        } else if (!column.empty()) {
+            break;
+        }
+    }
+    return column;
+}
+
 std::string Listed(const Options& options) {
     std::string text;
     for (const std::string& option : options) text += (text.empty() ? "" : " ") + option;
@@ -108,6 +133,32 @@ TEST(ManPageParsing, FindsOptionsInEveryFormThePagesWriteThem) {
               "--help --seconds --ticks -h");
 }
 
+TEST(OptionTableParsing, ReadsTheFirstColumnOfTheTableUnderItsHeadingOnly) {
+    const std::string_view document =
+        "## Options\n\nWith --before.\n\n| option | meaning |\n|---|---|\n| `--name NAME` | whom, not `--other` |\n"
+        "| `-h`, `--help` | this |\n\nAfter --after.\n\n| `--later` | |\n";
+    EXPECT_EQ(Listed(OptionWords(FirstColumn(document, "## Options"))), "--help --name -h");
+    EXPECT_EQ(FirstColumn("## Options\n\nNone.\n\n## Next\n\n| `--next` |\n", "## Options"), "");
+}
+
+// Both ways: `listed` (what `where` describes) holds every option of the
+// program's --help, and no other.
+void ExpectOptionsOfHelp(const Options& help, const Options& listed, const std::string& where,
+                         const std::string& program) {
+    ASSERT_TRUE(help.contains("--help"));
+    for (const std::string& option : help) {
+        EXPECT_TRUE(listed.contains(option)) << where << " does not describe " << option;
+    }
+    for (const std::string& option : listed) {
+        EXPECT_TRUE(help.contains(option))
+            << where << " describes " << option << ", which " << program << " --help does not list";
+    }
+}
+
+testsupport::ProgramRun Help(const char* program, const testsupport::ScratchFolder& folder) {
+    return testsupport::RunProgram(testsupport::BuiltProgram(program), {"--help"}, folder.Path());
+}
+
 struct ManPageCase {
     const char* program;
     const char* page;  // of the source tree
@@ -126,23 +177,24 @@ INSTANTIATE_TEST_SUITE_P(InstalledPrograms, ManPage,
 
 TEST_P(ManPage, ListsExactlyTheOptionsOfTheProgramsHelp) {
     const ManPageCase c = GetParam();
-    testsupport::ScratchFolder folder;
-    const testsupport::ProgramRun help = testsupport::RunProgram(testsupport::BuiltProgram(c.program), {"--help"},
-                                                                 folder.Path());
+    const testsupport::ScratchFolder folder;
+    const testsupport::ProgramRun help = Help(c.program, folder);
     ASSERT_EQ(help.exitCode, 0) << help.error << help.errors;
     const std::string page = testsupport::ReadFile(testsupport::SourcePath(c.page));
     ASSERT_FALSE(page.empty()) << c.page;
+    ExpectOptionsOfHelp(OptionWords(help.output), OptionWords(PlainText(page)), c.page, c.program);
+}
 
-    const Options helpOptions = OptionWords(help.output);
-    const Options pageOptions = OptionWords(PlainText(page));
-    ASSERT_TRUE(helpOptions.contains("--help")) << help.output;
-    for (const std::string& option : helpOptions) {
-        EXPECT_TRUE(pageOptions.contains(option)) << c.page << " does not describe " << option;
-    }
-    for (const std::string& option : pageOptions) {
-        EXPECT_TRUE(helpOptions.contains(option))
-            << c.page << " describes " << option << ", which " << c.program << " --help does not list";
-    }
+// docs/greetings.md's table of options, which also says each one's default.
+TEST(GreetingsDocument, ItsOptionTableListsExactlyTheOptionsOfTheProgramsHelp) {
+    const testsupport::ScratchFolder folder;
+    const testsupport::ProgramRun help = Help("quorvane-greeting", folder);
+    ASSERT_EQ(help.exitCode, 0) << help.error << help.errors;
+    const std::string table = FirstColumn(testsupport::ReadFile(testsupport::SourcePath("docs/greetings.md")),
+                                          "## Options");
+    ASSERT_FALSE(table.empty()) << "docs/greetings.md has no table under \"## Options\"";
+    ExpectOptionsOfHelp(OptionWords(help.output), OptionWords(table), "docs/greetings.md's table of options",
+                        "quorvane-greeting");
 }
 
 }  // namespace

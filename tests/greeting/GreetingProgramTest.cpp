@@ -150,6 +150,12 @@ TEST(GreetingProgram, EveryBadInputIsRefusedWithOneLineItsStatusAndNothingWritte
          {"--name", "Ada", "--url", "https://example.org/ada/"},
          2,
          "--url goes with --web: it is where the web page will be published"},
+        {"url names a file",
+         {"--name", "Ada", "--web", "page", "--url", "https://example.org/ada/index.html"},
+         2,
+         "--url takes the address the page will be published at, http://... or https://..., not "
+         "'https://example.org/ada/index.html': it names the file index.html: give the page's folder, "
+         "https://example.org/ada/"},
         {"url not an address",
          {"--name", "Ada", "--web", "page", "--url", "example.org/ada"},
          2,
@@ -367,35 +373,95 @@ TEST(GreetingProgram, WebRefusesWhatItCannotMakeAndWritesNothing) {
     const struct {
         const char* what;
         std::vector<std::string> arguments;
-        bool withoutPage;
+        void (*damage)(const fs::path& page);  // what becomes of the installed page first
         int status;
-        std::string message;
+        std::string message;  // PAGE: the installed page's folder
     } cases[] = {
-        {"web in a missing folder", {"--web", "missing/page"}, false, 1, "--web: missing does not exist"},
+        {"web in a missing folder", {"--web", "missing/page"}, nullptr, 1, "--web: missing does not exist"},
         {"web is out",
          {"--out", "same", "--web", "same/"},
-         false,
+         nullptr,
          2,
          "--web: the page needs a folder of its own, not --out's same"},
-        {"no page installed", {"--web", "page"}, true, 1, "--web: the show's web page is missing: there is no *"},
+        {"no page installed",
+         {"--web", "page"},
+         [](const fs::path& page) { fs::remove_all(page); },
+         1,
+         "--web: the show's web page is missing: there is no *"},
+        // As the package's face is, a link to fonts-dejavu-core's, here with the font gone.
+        {"a link to nothing in the page",
+         {"--web", "page"},
+         [](const fs::path& page) {
+             fs::remove(page / "DejaVuSans-Bold.ttf");
+             fs::create_symlink("../fonts/DejaVuSans-Bold.ttf", page / "DejaVuSans-Bold.ttf");
+         },
+         1,
+         "--web: the show's web page is incomplete: PAGE/DejaVuSans-Bold.ttf is a link to "
+         "../fonts/DejaVuSans-Bold.ttf, which does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ScratchFolder scratch;
         const Installed installed = Install(scratch / "installed", false);
-        if (c.withoutPage) fs::remove_all(installed.page);
+        const std::string page = fs::canonical(installed.page).string();
+        if (c.damage != nullptr) c.damage(installed.page);
         const std::set<std::string> before = Tree(scratch.Path());
         std::vector<std::string> arguments{"--name", "Ada"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const testsupport::ProgramRun run = RunInstalled(installed, scratch.Path(), arguments);
         EXPECT_EQ(run.exitCode, c.status) << run.errors;
-        const std::string expected = "quorvane-greeting: " + c.message;
+        std::string expected = "quorvane-greeting: " + c.message;
+        if (const std::size_t at = expected.find("PAGE"); at != std::string::npos) expected.replace(at, 4, page);
         if (expected.back() == '*') {
             EXPECT_EQ(run.errors.rfind(expected.substr(0, expected.size() - 1), 0), 0u) << run.errors;
         } else {
             EXPECT_EQ(run.errors, expected + "\n");
         }
         EXPECT_EQ(Tree(scratch.Path()), before) << "something was written";
+    }
+}
+
+// Every file below a folder with its bytes, and its folders.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        contents[fs::relative(entry.path(), folder).string()] = entry.is_directory()
+                                                                    ? "(a folder)"
+                                                                    : testsupport::ReadFile(entry.path());
+    }
+    return contents;
+}
+
+// Both folders are put in place together: when a file cannot take its place,
+// what already had is taken back.
+TEST(GreetingProgram, AFileThatCannotTakeItsPlaceLeavesBothExistingFoldersAsTheyWere) {
+    const struct {
+        const char* inTheWay;  // a folder where the file is to go
+        std::string message;
+    } cases[] = {
+        {"zoe/quorvane", "--out: cannot put zoe/quorvane in place: Is a directory"},
+        {"zoe-page/index.html", "--web: cannot put zoe-page/index.html in place: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inTheWay);
+        const ScratchFolder scratch;
+        const Installed installed = Install(scratch / "installed", false);
+        const std::vector<std::string> ada{"--name", "Ada", "--out", "zoe", "--web", "zoe-page"};
+        ASSERT_EQ(RunInstalled(installed, scratch.Path(), ada).exitCode, 0);
+        fs::remove(scratch / c.inTheWay);
+        fs::create_directories(scratch / c.inTheWay / "kept");
+        scratch.Write(std::string(c.inTheWay) + "/kept/note.txt", "in the way");
+        const std::set<std::string> names = Tree(scratch.Path());
+        const auto out = Contents(scratch / "zoe"), page = Contents(scratch / "zoe-page");
+
+        const testsupport::ProgramRun run = RunInstalled(installed, scratch.Path(),
+                                                         {"--name", "Zoë", "--line", "Sto lat", "--out", "zoe", "--web",
+                                                          "zoe-page", "--url", "https://example.org/zoe/"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, "quorvane-greeting: " + c.message + "\n");
+        EXPECT_EQ(Tree(scratch.Path()), names);
+        EXPECT_TRUE(Contents(scratch / "zoe") == out) << "--out's folder changed";
+        EXPECT_TRUE(Contents(scratch / "zoe-page") == page) << "--web's folder changed";
     }
 }
 
