@@ -176,7 +176,8 @@ bool DrawnPerCharacter(const FaceSet& faces, const platform::TypeFace& face, con
     std::int32_t pen = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const PlacedGlyph& placed = line.glyphs[i];
-        if (&faces.Face(placed.slot) != &face || placed.cluster != i || placed.y != 0 ||
+        // DejaVu's glyph of the character: its slices are one face's parts.
+        if (faces.FaceOf(placed.slot) != kDejaVuFace || placed.cluster != i || placed.y != 0 ||
             placed.glyph != face.GlyphIndex(text[i])) {
             return false;
         }

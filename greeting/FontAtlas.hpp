@@ -45,9 +45,9 @@ std::u32string PrintableAscii();
                                   std::string& error);
 
 // Whether `line`, `text` laid out with `faces` at kGreetingFontPixels, is
-// exactly what the font by character of `face` draws for `text`: one glyph per
-// character, the character's own, placed by the face's advances and kerning
-// pairs, left to right.
+// exactly what the font by character of `face` (DejaVu's) draws for `text`: one
+// glyph per character, DejaVu's own for it, placed by the face's advances and
+// kerning pairs, left to right.
 bool DrawnPerCharacter(const FaceSet& faces, const platform::TypeFace& face, const TextLine& line,
                        std::u32string_view text);
 

@@ -25,17 +25,22 @@ enum : std::size_t {
 };
 
 constexpr GreetingFace kFaces[] = {
-    {"DejaVu Sans Bold", "DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu", "fonts-dejavu-core", 0, true, ""},
-    {"Noto Sans Arabic Bold", "NotoSansArabic-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, ""},
-    {"Noto Sans Hebrew Bold", "NotoSansHebrew-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, ""},
-    {"Noto Sans Devanagari Bold", "NotoSansDevanagari-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, ""},
-    {"Noto Sans Bengali Bold", "NotoSansBengali-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, ""},
-    {"Noto Sans Thai Bold", "NotoSansThai-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, ""},
+    {"DejaVu Sans Bold", "DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu", "fonts-dejavu-core", 0, true, "",
+     FaceSlicing::ByScriptAndBlock},
+    {"Noto Sans Arabic Bold", "NotoSansArabic-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, "",
+     FaceSlicing::Whole},
+    {"Noto Sans Hebrew Bold", "NotoSansHebrew-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, "",
+     FaceSlicing::Whole},
+    {"Noto Sans Devanagari Bold", "NotoSansDevanagari-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, "",
+     FaceSlicing::Whole},
+    {"Noto Sans Bengali Bold", "NotoSansBengali-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, "",
+     FaceSlicing::Whole},
+    {"Noto Sans Thai Bold", "NotoSansThai-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, "", FaceSlicing::Whole},
     // The collection's faces, in its order.
-    {"Noto Sans CJK JP Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 0, false, "ja"},
-    {"Noto Sans CJK KR Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 1, false, "ko"},
-    {"Noto Sans CJK SC Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 2, false, "zh-Hans"},
-    {"Noto Sans CJK TC Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 3, false, "zh-Hant"},
+    {"Noto Sans CJK JP Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 0, false, "ja", FaceSlicing::BySixteen},
+    {"Noto Sans CJK KR Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 1, false, "ko", FaceSlicing::BySixteen},
+    {"Noto Sans CJK SC Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 2, false, "zh-Hans", FaceSlicing::BySixteen},
+    {"Noto Sans CJK TC Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 3, false, "zh-Hant", FaceSlicing::BySixteen},
 };
 
 bool IsCjkScript(std::uint32_t script) {

@@ -21,6 +21,13 @@
 
 enum class CjkLanguage : std::uint8_t { Japanese, Korean, SimplifiedChinese, TraditionalChinese };
 
+// How a face is cut into slices for the web page (FaceSlices.hpp).
+enum class FaceSlicing : std::uint8_t {
+    ByScriptAndBlock,  // its alphabets in one slice, the rest by blocks of 256 characters
+    Whole,             // small enough to fetch whole
+    BySixteen,         // a large face, by sixteen characters
+};
+
 struct GreetingFace {
     const char* name;     // "Noto Sans Arabic Bold", as messages name it
     const char* file;     // "NotoSansArabic-Bold.ttf"
@@ -32,6 +39,7 @@ struct GreetingFace {
     // exactly as the whole face.
     bool hinted;
     const char* language;  // BCP 47, for the shaper's choice of local forms; "" for none
+    FaceSlicing slicing;
 };
 
 // The faces, DejaVu first. Their order is the order of falling back.

@@ -52,11 +52,13 @@ void ResolveScripts(std::u32string_view text, std::vector<Cluster>& clusters) {
     }
 }
 
-// Whether the face file draws every character of the cluster; the invisible
+// Whether the slot's slice draws every character of the cluster; the invisible
 // ones (joiners) are the shaper's to handle.
-bool Draws(const platform::TypeFace& face, std::u32string_view text, const Cluster& cluster) {
-    for (std::size_t i = cluster.begin; i < cluster.end; ++i)
-        if (platform::KindOf(text[i]) != platform::CharacterKind::Format && !face.HasGlyph(text[i])) return false;
+bool Draws(const FaceSet& faces, int slot, std::u32string_view text, const Cluster& cluster) {
+    for (std::size_t i = cluster.begin; i < cluster.end; ++i) {
+        if (platform::KindOf(text[i]) == platform::CharacterKind::Format) continue;
+        if (!faces.InSlice(slot, text[i]) || !faces.Face(slot).HasGlyph(text[i])) return false;
+    }
     return true;
 }
 
@@ -74,7 +76,7 @@ bool ChooseFace(FaceSet& faces, std::u32string_view text, CjkLanguage cjk, Clust
     for (const std::size_t face : order) {
         std::string missing;
         const int slot = faces.SlotFor(face, text[cluster.begin], missing);
-        if (slot >= 0 && Draws(faces.Face(slot), text, cluster)) {
+        if (slot >= 0 && Draws(faces, slot, text, cluster)) {
             cluster.slot = slot;
             return true;
         }
