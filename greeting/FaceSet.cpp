@@ -42,6 +42,7 @@ FaceSet::~FaceSet() = default;
 
 int FaceSet::SlotFor(std::size_t face, char32_t c, std::string& error) {
     const std::string slice = SliceOf(face, c);
+    if (slice.empty()) return -1;
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].id == face && slots_[i].slice == slice) return static_cast<int>(i);
     const FaceFile file = locator_(face, slice);

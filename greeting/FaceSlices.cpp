@@ -11,6 +11,23 @@ std::string Hex(unsigned value) {
     return text;
 }
 
+bool In(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
+
+// What a CJK face draws: its symbols, punctuation and full-width forms, and the
+// letters of its language: Han (the Unified Ideographs and their compatibility
+// forms) but in the Korean face, kana in the Japanese one, Hangul in the Korean
+// one, bopomofo in the Chinese ones.
+bool DrawnByCjkFace(std::size_t face, char32_t c) {
+    if (In(c, 0x3000, 0x303F) || In(c, 0xFF00, 0xFFEF)) return true;
+    const std::string_view name = GreetingFaces()[face].name;
+    const bool korean = name.find(" KR ") != std::string_view::npos;
+    const bool japanese = name.find(" JP ") != std::string_view::npos;
+    if (korean) return In(c, 0xAC00, 0xD7AF) || In(c, 0x1100, 0x11FF) || In(c, 0x3130, 0x318F);
+    if (In(c, 0x4E00, 0x9FFF) || In(c, 0xF900, 0xFAFF)) return true;
+    if (japanese) return In(c, 0x3040, 0x30FF) || In(c, 0x31F0, 0x31FF);
+    return In(c, 0x3100, 0x312F) || In(c, 0x31A0, 0x31BF);
+}
+
 }  // namespace
 
 std::string SliceOf(std::size_t face, char32_t c) {
@@ -18,7 +35,8 @@ std::string SliceOf(std::size_t face, char32_t c) {
         case FaceSlicing::ByScriptAndBlock:
             if (c < 0x0530 || (c >= 0x1D00 && c < 0x2150)) return "a";
             return Hex(static_cast<unsigned>(c >> 8));
-        case FaceSlicing::BySixteen: return Hex(static_cast<unsigned>(c >> 4));
+        case FaceSlicing::BySixteen:
+            return DrawnByCjkFace(face, c) ? Hex(static_cast<unsigned>(c >> 4)) : std::string();
         case FaceSlicing::Whole: break;
     }
     return "all";

@@ -12,14 +12,20 @@
 //                            U+2500 to U+25FF)
 //   Noto Sans <script> Bold  "all": the whole face
 //   Noto Sans CJK Bold       by sixteen characters ("4e0" for U+4E00 to
-//                            U+4E0F), in the face of each language
+//                            U+4E0F), in the face of each language, of what
+//                            that face draws: CJK symbols, punctuation and
+//                            full-width forms, and the letters of its
+//                            language (Han of the Unified Ideographs and their
+//                            compatibility forms but in the Korean face, kana
+//                            in the Japanese, Hangul in the Korean, bopomofo
+//                            in the Chinese ones)
 #include <cstddef>
 #include <string>
 
 #include "greeting/GreetingFaces.hpp"
 
 // The slice of face `face` (an index of GreetingFaces()) that draws `c`, if
-// the face has it.
+// the face has it; empty for a character the face is not meant to draw.
 std::string SliceOf(std::size_t face, char32_t c);
 
 // The file of a slice, as the page's faces folder holds it:

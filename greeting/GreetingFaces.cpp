@@ -37,10 +37,10 @@ constexpr GreetingFace kFaces[] = {
      FaceSlicing::Whole},
     {"Noto Sans Thai Bold", "NotoSansThai-Bold.ttf", kNotoFolder, "fonts-noto-core", 0, false, "", FaceSlicing::Whole},
     // The collection's faces, in its order.
-    {"Noto Sans CJK JP Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 0, false, "ja", FaceSlicing::BySixteen},
-    {"Noto Sans CJK KR Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 1, false, "ko", FaceSlicing::BySixteen},
-    {"Noto Sans CJK SC Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 2, false, "zh-Hans", FaceSlicing::BySixteen},
-    {"Noto Sans CJK TC Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 3, false, "zh-Hant", FaceSlicing::BySixteen},
+    {"Noto Sans CJK JP Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 0, false, "", FaceSlicing::BySixteen},
+    {"Noto Sans CJK KR Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 1, false, "", FaceSlicing::BySixteen},
+    {"Noto Sans CJK SC Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 2, false, "", FaceSlicing::BySixteen},
+    {"Noto Sans CJK TC Bold", kCjkFile, kCjkFolder, "fonts-noto-cjk", 3, false, "", FaceSlicing::BySixteen},
 };
 
 bool IsCjkScript(std::uint32_t script) {

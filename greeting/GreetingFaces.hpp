@@ -5,7 +5,9 @@
 //
 //   Arabic, Hebrew, Devanagari, Bengali, Thai   Noto Sans <script> Bold
 //   Han, kana, Hangul                           Noto Sans CJK Bold, in the
-//                                               greeting's CJK language
+//                                               greeting's CJK language (a
+//                                               Korean greeting's Hanja in the
+//                                               traditional Chinese face)
 //
 // A cluster (a letter with its marks) of such a script is drawn with its
 // script's face where that face has all of it, else with DejaVu, else with the
@@ -38,7 +40,9 @@ struct GreetingFace {
     // are (the Noto faces): then a face cut into slices for the web page draws
     // exactly as the whole face.
     bool hinted;
-    const char* language;  // BCP 47, for the shaper's choice of local forms; "" for none
+    // BCP 47, for the shaper's choice of local forms; "" for none. The CJK
+    // collection's faces need none: each maps its characters to its region's forms.
+    const char* language;
     FaceSlicing slicing;
 };
 
