@@ -54,12 +54,6 @@ struct TFormOptions {
 
 class TForm1 {
 public:
-    // Every particle system of the scene has this pool.
-    static constexpr std::int32_t SystemCapacity = 5000;
-    // The logo burns on its bitmap's black pixels from this left edge, drawn half as
-    // tall again.
-    static constexpr float LogoLeft = 10.0f;
-    static constexpr Point2 LogoEmitterScale{1.0f, 1.5f};
     static constexpr const char* DeviceFailureText = "Failed to initialize Asphyre device.";
 
     // Shows a modal message; by default a message box titled with the application title.
@@ -175,8 +169,9 @@ private:
     void StartPeakTimer();
     void StartFrameTimer();
 
-    // A particle system of the scene: capacity 5000, this form's device, canvas and
-    // images, its document from the archive, drawn with particles.image.
+    // A particle system of the scene: a pool of ShowSystemCapacity, this form's
+    // device, canvas and images, its document from the archive, drawn with
+    // particles.image.
     std::unique_ptr<TXParticleSystem> CreateSystem(const char* document);
     // Points the image list and the audio engine at the read-ahead, or back at
     // their own decoders (nullptr).
