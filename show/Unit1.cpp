@@ -157,14 +157,13 @@ void TForm1::OpenAudioEngine() {
 }
 
 void TForm1::SetUpBouncingEmitter() {
-    // With no drift speed the emitter stays at the panel's centre.
-    BounceX = 0;
+    // With no drift speed the emitter stays on the panel's centre column.
     BounceOffset = 0;
     BounceLeftward = 0;
     BounceSpeed = 0;
     PanelCentre = IntPoint{AnimPanel.ClientWidth() / 2, AnimPanel.ClientHeight() / 2};
     BounceRight = AnimPanel.ClientWidth();
-    if (BounceSpeed == 0) BounceX = PanelCentre.x;
+    BounceX = PanelCentre.x;
 }
 
 void TForm1::SetUpScroller() {
@@ -239,16 +238,6 @@ void TForm1::ProcessEvent() {
         LogoSystem->Update(ShowTickStep);
         LogoSystem->SetAlpha(LogoAlpha);
         TitleSystem->Update(ShowTickStep);
-    }
-    // Horizontal drift; with no drift speed the emitter stays on the centre column.
-    if (MainPhase != 0) {
-        if (BounceLeftward == 0) {
-            BounceX += BounceSpeed;
-            if (BounceX >= BounceRight) BounceLeftward = 1;
-        } else {
-            BounceX -= BounceSpeed;
-            if (BounceX <= 0) BounceLeftward = 0;
-        }
     }
     // The greeting scrolls; it restarts once its right end has passed the left edge.
     ScrollPos.x -= ShowTextScrollSpeed;

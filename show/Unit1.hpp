@@ -114,10 +114,12 @@ public:
     std::int32_t LogoTop = 0;
     std::int32_t BounceX = 0;
     std::int32_t BounceOffset = 0;
-    std::int32_t BounceLeftward = 0;  // 0 right, 1 left
+    // The drift's direction (0 right, 1 left), speed and right bound: the design's
+    // state, set at start-up; its speed stays 0, so the emitter never drifts.
+    std::int32_t BounceLeftward = 0;
     std::int32_t BounceSpeed = 0;
-    IntPoint PanelCentre{};
     std::int32_t BounceRight = 0;
+    IntPoint PanelCentre{};
     Point2 ScrollPos{};
     float ScrollStartX = 0.0f;
     std::string GreetingText;
