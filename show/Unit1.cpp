@@ -302,7 +302,7 @@ void TForm1::RenderEvent() {
         VectorEngine->Render();
     }
     if (const platform::Font* font = fonts_->FontAt(FontIndex)) {
-        font->DrawGradientText(*canvas_, ScrollPos, greetingWide_, TextColours[0], TextColours[1], ShowTextOpacity);
+        font->DrawGradientText(ScrollPos, greetingWide_, TextColours[0], TextColours[1], ShowTextOpacity);
     }
 }
 

@@ -84,7 +84,8 @@ public:
     // Releases the logo's particle system; only valid once the main phase has begun.
     // Part of the form's published interface; nothing in the show calls it.
     void HideLogo();
-    // Closes the window, which ends the application.
+    // Closes the window, which ends the application. Published like HideLogo; no
+    // control is bound to it.
     void btnexitClick();
 
     // True when FormCreate stopped because the device did not initialise;
@@ -97,7 +98,8 @@ public:
     // Frames drawn so far (TimerEvent calls).
     std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
-    // Rendering objects; null before FormCreate and after FormDestroy.
+    // Rendering objects; null before FormCreate and after FormDestroy. The
+    // recorder draws through Device and Canvas; the others are the tests' view.
     platform::Device* Device() const { return device_.get(); }
     platform::Canvas* Canvas() const { return canvas_.get(); }
     platform::ImageList* Images() const { return images_.get(); }
