@@ -33,6 +33,7 @@ public:
     // later calls do nothing, also after a missing or empty record.
     void StartModule(platform::MediaArchive& archive);
     // Stops what plays and streams the file through the bands with their gains.
+    // PlaySong and StopSong are the design's; the show plays only its module.
     void PlaySong(const std::filesystem::path& fileName);
     // Stops and releases what plays and detaches the bands.
     void StopSong();

@@ -10,12 +10,12 @@
 #include "platform/core/Random.hpp"
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Image.hpp"
-#include "show/Unit1.hpp"
+#include "show/ShowGeometry.hpp"
 
 namespace {
 
 constexpr int kSystems = 5;
-constexpr int kParticles = TForm1::SystemCapacity;
+constexpr int kParticles = ShowSystemCapacity;
 
 // Settings like the show's documents: every force, spin, scale and colour change
 // active, so that no part of the per-particle work is skipped.

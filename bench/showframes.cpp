@@ -62,7 +62,7 @@ void BM_StarFieldMove(benchmark::State& state) {
     ResetRandomInt();
     TStarField field(canvas, ShowStarCount, ShowBackBufferSize.width, ShowBackBufferSize.height);
     for (auto _ : state) {
-        field.Move(1);
+        field.Move(ShowStarSpeed);
         benchmark::DoNotOptimize(field.Star(0).X);
     }
     state.SetItemsProcessed(state.iterations() * ShowStarCount);

@@ -34,7 +34,8 @@ inline constexpr std::size_t kMaxGreetingLinkData = 8192;
 GreetingLabels GreetingLinkLabels();
 
 // The fragment for a greeting, "greeting=1.<data>", without the "#". A caption
-// and lines that are the defaults for the name are left out.
+// and lines that are the defaults for the name are left out. The page's make.js
+// makes the links people send; the tests and the fuzzer make theirs with this.
 std::string EncodeGreetingLink(const Greeting& greeting);
 
 // Reads the greeting of an address's fragment ("greeting=1.<data>", with or

@@ -36,7 +36,8 @@ SmoothColour MakeSmoothColour(float a, float r, float g, float b, bool clamp);
 // packed as 0xAARRGGBB.
 Colour SmoothColourToColour(const SmoothColour& colour);
 // Per-second change from `colour` to `target` in `time` seconds, channel by channel,
-// not clamped.
+// not clamped. This and UniformSmoothColour are the design's parts of the colour
+// step; the pool computes the same column by column and calls neither.
 SmoothColour SmoothColourRate(const SmoothColour& colour, Colour target, float time);
 // All four channels v.
 constexpr SmoothColour UniformSmoothColour(float v) { return {v, v, v, v}; }

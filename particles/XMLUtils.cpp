@@ -78,14 +78,6 @@ bool TryReadInteger(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-std::int32_t ReadInteger(std::string_view text, std::int32_t defaultValue) {
-    std::int32_t value = defaultValue;
-    TryReadInteger(text, value);
-    return value;
-}
-
-Colour ReadColour(std::string_view text) { return static_cast<Colour>(ReadInteger(text, 0)); }
-
 bool TryReadFloat(std::string_view text, float& value) {
     bool negative = false;
     DecimalNumber decimal;

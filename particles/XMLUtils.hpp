@@ -15,9 +15,6 @@ class XmlNode;
 // "0X" up to FFFFFFFF, taken as the 32-bit pattern; nothing may follow. False
 // (value untouched) when the text is not accepted.
 bool TryReadInteger(std::string_view text, std::int32_t& value);
-std::int32_t ReadInteger(std::string_view text, std::int32_t defaultValue);
-// An integer read as 0xAARRGGBB; 0 when not accepted.
-Colour ReadColour(std::string_view text);
 // A decimal number with "." as separator whatever the locale, an optional sign and
 // exponent, blanks around it allowed. Values beyond the float32 range, "inf" and
 // "nan" are not accepted.

@@ -9,7 +9,8 @@ public:
     // Advances the object by dt seconds.
     virtual void Update(float dt) = 0;
     // Turns the object toward (x, y): Angle := the direction from Position to the
-    // point (both narrowed to float32 first); returns the new Angle.
+    // point (both narrowed to float32 first); returns the new Angle. The design's;
+    // nothing in the show calls it.
     virtual double AngleTo(double x, double y);
 
     Point2 Position{};   // screen pixels

@@ -37,7 +37,7 @@ float RandomFloat(float a, float b);
 // unit's bits on every system. Where long double is the x87 format, RandomFloat has
 // the unit compute it, many times faster.
 float ExtendedInterpolation(float lo, float hi, std::uint32_t k);
-std::uint32_t RandomFloatSeed();
+std::uint32_t RandomFloatSeed();                // for tests: the draws made so far show in it
 void ResetRandomFloat(std::uint32_t seed = 0);  // for tests
 
 // One particle as one value. The pool keeps its particles field by field (see
@@ -130,19 +130,19 @@ public:
     bool SetSettings(const TXParticleSettings& settings);
     const TXParticleSettings& Settings() const { return settings_; }
     void FixClipRect();
-    TXClipRect GetClipRect() const { return settings_.ClipRect; }
+    TXClipRect GetClipRect() const { return settings_.ClipRect; }  // the design's; read by the tests
     void SetTexture(const platform::Image* image);
     void ResolveTexture();
     void SetAlpha(std::int32_t alpha) { Alpha = alpha; }
 
     std::int32_t Count() const { return count_; }
     // Slot i of the pool (0 ≤ i < Capacity()); slots 0 .. Count() − 1 hold the live
-    // particles, oldest first.
+    // particles, oldest first. The design's Particles, read by the tests.
     TXParticle Particle(std::int32_t i) const;
     void SetParticle(std::int32_t i, const TXParticle& p);
 
     std::int32_t AddEmitter(IntPoint p);
-    void AddEmitters(const TEmitters& points);
+    void AddEmitters(const TEmitters& points);  // the design's; the show adds its emitters one by one
     // Every pixel equal to `colour` (0x00BBGGRR) becomes an emitter, column by column,
     // top to bottom within a column; none keeps the emitters as they are.
     void EmittersFromBitmap(const platform::Bitmap* bitmap, std::int32_t colour);
@@ -170,7 +170,8 @@ public:
     // slot Count() − 1 and handed back as it was born; none when the pool is full or
     // there is no emitter.
     std::optional<TXParticle> Spawn(std::int32_t x, std::int32_t y);
-    // One step of one particle, as Update advances every live one.
+    // One step of one particle, as the design names it; Update steps every live one
+    // the same way, four at a time, and the show calls only Update.
     void UpdateParticle(TXParticle& p, float dt) const;
 
     // --- drawing

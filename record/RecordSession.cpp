@@ -75,7 +75,7 @@ void TRecordSession::Render(bool show) {
     TForm1& form = *form_;
     if (show) {
         form.Device()->Render(
-            0x00000000, [&form] { form.RenderEvent(); }, *form.Canvas());
+            ShowClearColour, [&form] { form.RenderEvent(); }, *form.Canvas());
     } else {
         form.RenderEvent();
         form.Canvas()->ClearBatch();

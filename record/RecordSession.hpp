@@ -67,7 +67,7 @@ public:
     std::vector<std::uint8_t> BackBuffer() const;
     std::vector<std::uint8_t> ScaledFrame(IntSize size) const;
 
-    TForm1& Form() { return *form_; }
+    TForm1& Form() { return *form_; }  // the tests read the show's state through it
 
 private:
     bool TryStart(platform::Window* window);

@@ -157,21 +157,21 @@ void TForm1::OpenAudioEngine() {
 }
 
 void TForm1::SetUpBouncingEmitter() {
-    // With no drift speed the emitter stays at the panel's centre.
-    BounceX = 0;
+    // With no drift speed the emitter stays on the panel's centre column.
     BounceOffset = 0;
     BounceLeftward = 0;
     BounceSpeed = 0;
     PanelCentre = IntPoint{AnimPanel.ClientWidth() / 2, AnimPanel.ClientHeight() / 2};
     BounceRight = AnimPanel.ClientWidth();
-    if (BounceSpeed == 0) BounceX = PanelCentre.x;
+    BounceX = PanelCentre.x;
 }
 
 void TForm1::SetUpScroller() {
     // The scroller starts just beyond the frame's right edge.
     ScrollStartX = static_cast<float>(AnimPanel.ClientWidth());
     TextColours = {greeting_.top, greeting_.bottom};
-    ScrollPos = Point2{static_cast<float>(AnimPanel.ClientWidth()), static_cast<float>(AnimPanel.ClientHeight() - 54)};
+    ScrollPos = Point2{static_cast<float>(AnimPanel.ClientWidth()),
+                       static_cast<float>(AnimPanel.ClientHeight() - ShowTextAboveBottom)};
     GreetingText = JoinGreetingLines(greeting_.lines);
     greetingWide_ = platform::WidenText(GreetingText);
     // A greeting read from the right (its font lays it out right to left) comes
@@ -187,7 +187,7 @@ void TForm1::SetUpScroller() {
 
 void TForm1::SetUpPhases() {
     MainPhase = 0;
-    LogoAlpha = 255;
+    LogoAlpha = ShowLogoAlpha;
     BounceAlpha = 0;
 }
 
@@ -199,9 +199,9 @@ void TForm1::CreateStarField() {
 }
 
 void TForm1::SetUpModelAndPictureState() {
-    // The model fades in from nothing; the picture starts turned by one radian.
+    // The model fades in from nothing.
     VectorAlpha = 0;
-    ShotAngle = 1.0f;
+    ShotAngle = ShowPictureAngle;
 }
 
 void TForm1::StartPeakTimer() {
@@ -210,12 +210,12 @@ void TForm1::StartPeakTimer() {
 }
 
 void TForm1::StartFrameTimer() {
-    // Frames as fast as allowed (at most 4000 a second), ticks at the show's rate.
+    // Frames as fast as allowed, ticks at the show's rate.
     platform::FrameTimer& timer = application_.Timer();
     timer.SetOnTimer([this] { TimerEvent(); });
     timer.SetOnProcess([this] { ProcessEvent(); });
     timer.SetRate(ShowTicksPerSecond);
-    timer.SetMaxFrameRate(4000);
+    timer.SetMaxFrameRate(ShowMaxFrameRate);
     timer.SetEnabled(true);
 }
 
@@ -230,7 +230,7 @@ void TForm1::FormResize() {
 
 void TForm1::TimerEvent() {
     ++framesDrawn_;
-    device_->Render(0x00000000, render_, *canvas_);
+    device_->Render(ShowClearColour, render_, *canvas_);
     if (framesDrawn_ == 1) platform::TraceStartup("first frame shown");
     application_.Timer().Process();
 }
@@ -243,46 +243,36 @@ void TForm1::ProcessEvent() {
         BounceSystem->Update(ShowTickStep);
         BounceSystem->SetAlpha(BounceAlpha);
     } else if (LogoSystem) {
-        LogoSystem->StartAt(Point2{LogoLeft, static_cast<float>(LogoTop)});
+        LogoSystem->StartAt(Point2{ShowLogoLeft, static_cast<float>(LogoTop)});
         LogoSystem->Update(ShowTickStep);
         LogoSystem->SetAlpha(LogoAlpha);
         TitleSystem->Update(ShowTickStep);
     }
-    // Horizontal drift; with no drift speed the emitter stays on the centre column.
-    if (MainPhase != 0) {
-        if (BounceLeftward == 0) {
-            BounceX += BounceSpeed;
-            if (BounceX >= BounceRight) BounceLeftward = 1;
-        } else {
-            BounceX -= BounceSpeed;
-            if (BounceX <= 0) BounceLeftward = 0;
-        }
-    }
     // The greeting scrolls; it restarts once its right end has passed the left
     // edge (or, scrolling rightward, its left end the right edge).
     if (ScrollRightward == 0) {
-        ScrollPos.x -= 2.0f;
+        ScrollPos.x -= ShowTextScrollSpeed;
         if (const platform::Font* font = fonts_->FontAt(FontIndex)) {
             const float width = static_cast<float>(font->MeasureText(greetingWide_));
             if (ScrollPos.x + width < 0.0f) ScrollPos.x = ScrollStartX;
         }
     } else {
-        ScrollPos.x += 2.0f;
+        ScrollPos.x += ShowTextScrollSpeed;
         if (ScrollPos.x > static_cast<float>(ShowBackBufferSize.width)) ScrollPos.x = ScrollStartX;
     }
     TickCount += 1;
     // The picture slides and turns in both phases until it reaches its end.
     if (ShotX < ShotEndX) {
-        ShotAngle += 0.02f;
-        ShotX += 4.0f;
+        ShotAngle += ShowPictureTurnStep;
+        ShotX += ShowPictureSlideSpeed;
     }
-    // After 300 ticks the logo fades out; then the main phase runs.
-    if (TickCount > 300) {
+    // After the logo phase's ticks the logo fades out; then the main phase runs.
+    if (TickCount > ShowLogoPhaseTicks) {
         if (MainPhase == 0) {
-            LogoAlpha -= 2;
+            LogoAlpha -= ShowLogoFadeStep;
             if (LogoAlpha < 0) MainPhase = 1;
         } else {
-            if (BounceAlpha < 120) BounceAlpha += 2;
+            if (BounceAlpha < ShowBounceAlphaMax) BounceAlpha += ShowBounceFadeStep;
             RocketSystem->Update(ShowTickStep);
             BurstSystem->Update(ShowTickStep);
             // Fireworks: a rocket climbs only while no burst is alive.
@@ -292,22 +282,22 @@ void TForm1::ProcessEvent() {
                                        static_cast<float>(AnimPanel.ClientHeight())};
                     RocketSystem->StartAt(RocketPos);
                 } else {
-                    RocketPos.y -= 4.0f;
+                    RocketPos.y -= ShowRocketClimbSpeed;
                     RocketSystem->StartAt(RocketPos);
-                    if (RocketPos.y < 150.0f) {
+                    if (RocketPos.y < ShowBurstHeight) {
                         RocketSystem->Stop(false);
                         BurstSystem->StartAt(RocketPos);
                     }
                 }
             }
             VectorEngine->Turn(ShowModelTurnStep, ShowModelTurnStep, ShowModelTurnStep, ShowModelDistance);
-            if (VectorAlpha < 255) {
-                VectorAlpha += 1;
+            if (VectorAlpha < ShowModelAlphaMax) {
+                VectorAlpha += ShowModelFadeStep;
                 VectorEngine->SetAlpha(VectorAlpha);
             }
         }
     }
-    starField_->Move(1);
+    starField_->Move(ShowStarSpeed);
 }
 
 void TForm1::RenderEvent() {
@@ -316,7 +306,7 @@ void TForm1::RenderEvent() {
         if (ShotX < ShotEndX) {
             const IntSize client = ClientSize();
             platform::DrawRotatedImage(*canvas_, images_->FindImage("shot.image"), 0, ShotX, client.height / 2,
-                                       ShotAngle, Colour4::Uniform(0x80FFFFFF), EffectAddVariant);
+                                       ShotAngle, Colour4::Uniform(ShowPictureColour), EffectAddVariant);
         }
         if (TitleSystem) TitleSystem->Render(0, 0);
         if (LogoSystem) LogoSystem->Render(0, 0);
@@ -327,7 +317,7 @@ void TForm1::RenderEvent() {
         VectorEngine->Render();
     }
     if (const platform::Font* font = fonts_->FontAt(FontIndex)) {
-        font->DrawGradientText(*canvas_, ScrollPos, greetingWide_, TextColours[0], TextColours[1], 0.75f);
+        font->DrawGradientText(ScrollPos, greetingWide_, TextColours[0], TextColours[1], ShowTextOpacity);
     }
 }
 
@@ -371,7 +361,7 @@ void TForm1::FormDestroy() {
 }
 
 std::unique_ptr<TXParticleSystem> TForm1::CreateSystem(const char* document) {
-    auto system = std::make_unique<TXParticleSystem>(SystemCapacity);
+    auto system = std::make_unique<TXParticleSystem>(ShowSystemCapacity);
     system->Device = device_.get();
     system->Canvas = canvas_.get();
     system->Images = images_.get();
@@ -386,18 +376,17 @@ std::unique_ptr<TXParticleSystem> TForm1::CreateSystem(const char* document) {
 void TForm1::ShowLogo() {
     Music.StartModule(*archive_);
     platform::TraceStartup("music module");
-    // The logo burns on the black pixels of its bitmap, drawn half as tall again.
     LogoSystem = CreateSystem("fire.xml");
     // The archive's logo record, or the bitmap the program carries.
     const std::unique_ptr<platform::Bitmap> bitmap = logo_ ? std::move(logo_)
                                                            : platform::Bitmap::FromBmp(LogoBitmapBytes());
     const std::int32_t bitmapHeight = bitmap ? bitmap->Height() : 0;
     LogoTop = (AnimPanel.ClientHeight() - bitmapHeight) / 2;
-    LogoSystem->EmittersFromBitmap(bitmap.get(), 0);
-    LogoSystem->ScaleEmitters(LogoEmitterScale);
+    LogoSystem->EmittersFromBitmap(bitmap.get(), ShowLogoEmitterColour);
+    LogoSystem->ScaleEmitters(ShowLogoEmitterScale);
     platform::TraceStartup("logo emitters");
     TitleSystem = CreateSystem("zintratitle1.xml");
-    TitleSystem->StartAt(Point2{380.0f, 270.0f});
+    TitleSystem->StartAt(ShowTitlePosition);
     // The main phase's systems wait until the timeline places and starts them.
     BounceSystem = CreateSystem("pc2.xml");
     RocketSystem = CreateSystem("highparticles1.xml");

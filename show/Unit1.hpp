@@ -54,12 +54,6 @@ struct TFormOptions {
 
 class TForm1 {
 public:
-    // Every particle system of the scene has this pool.
-    static constexpr std::int32_t SystemCapacity = 5000;
-    // The logo burns on its bitmap's black pixels from this left edge, drawn half as
-    // tall again.
-    static constexpr float LogoLeft = 10.0f;
-    static constexpr Point2 LogoEmitterScale{1.0f, 1.5f};
     static constexpr const char* DeviceFailureText = "Failed to initialize Asphyre device.";
 
     // Shows a modal message; by default a message box titled with the application title.
@@ -90,7 +84,8 @@ public:
     // Releases the logo's particle system; only valid once the main phase has begun.
     // Part of the form's published interface; nothing in the show calls it.
     void HideLogo();
-    // Closes the window, which ends the application.
+    // Closes the window, which ends the application. Published like HideLogo; no
+    // control is bound to it.
     void btnexitClick();
 
     // True when FormCreate stopped because the device did not initialise;
@@ -103,7 +98,8 @@ public:
     // Frames drawn so far (TimerEvent calls).
     std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
-    // Rendering objects; null before FormCreate and after FormDestroy.
+    // Rendering objects; null before FormCreate and after FormDestroy. The
+    // recorder draws through Device and Canvas; the others are the tests' view.
     platform::Device* Device() const { return device_.get(); }
     platform::Canvas* Canvas() const { return canvas_.get(); }
     platform::ImageList* Images() const { return images_.get(); }
@@ -120,10 +116,12 @@ public:
     std::int32_t LogoTop = 0;
     std::int32_t BounceX = 0;
     std::int32_t BounceOffset = 0;
-    std::int32_t BounceLeftward = 0;  // 0 right, 1 left
+    // The drift's direction (0 right, 1 left), speed and right bound: the design's
+    // state, set at start-up; its speed stays 0, so the emitter never drifts.
+    std::int32_t BounceLeftward = 0;
     std::int32_t BounceSpeed = 0;
-    IntPoint PanelCentre{};
     std::int32_t BounceRight = 0;
+    IntPoint PanelCentre{};
     Point2 ScrollPos{};
     float ScrollStartX = 0.0f;
     std::int32_t ScrollRightward = 0;  // 0: leftward, as a greeting read from the left; 1: rightward
@@ -176,8 +174,9 @@ private:
     void StartPeakTimer();
     void StartFrameTimer();
 
-    // A particle system of the scene: capacity 5000, this form's device, canvas and
-    // images, its document from the archive, drawn with particles.image.
+    // A particle system of the scene: a pool of ShowSystemCapacity, this form's
+    // device, canvas and images, its document from the archive, drawn with
+    // particles.image.
     std::unique_ptr<TXParticleSystem> CreateSystem(const char* document);
     // Points the image list and the audio engine at the read-ahead, or back at
     // their own decoders (nullptr).

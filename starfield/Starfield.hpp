@@ -41,6 +41,7 @@ public:
     const std::int32_t Height;  // range of y
     platform::Canvas& Canvas;
 
+    // The stars by index, for the tests.
     const TStar& Star(std::int32_t index) const { return *Stars[static_cast<std::size_t>(index)]; }
     TStar& Star(std::int32_t index) { return *Stars[static_cast<std::size_t>(index)]; }
 

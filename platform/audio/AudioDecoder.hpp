@@ -17,7 +17,7 @@ public:
     virtual ~AudioDecoder() = default;
     // Writes up to `frames` stereo frames; fewer means the sound has ended.
     virtual std::size_t Read(float* interleavedStereo, std::size_t frames) = 0;
-    virtual bool IsModule() const = 0;
+    virtual bool IsModule() const = 0;  // tests tell the decoders apart with it
 };
 
 // The decoder keeps its own copy of `data`. Null when the data is no format

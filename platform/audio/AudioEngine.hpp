@@ -13,6 +13,10 @@
 //
 // Every operation returns false when it could not be done (unknown handle,
 // engine not initialised, unusable file ...) and then changes nothing.
+//
+// The queries no program makes (IsInitialised, GetParameter, IsActive,
+// ChannelEffects, StreamBufferSize, SoundCount, IsPlaying, PlayingCount,
+// OutputsPaused) and SetJournal are how the tests see the engine's state.
 #include <array>
 #include <atomic>
 #include <cstddef>

@@ -18,7 +18,7 @@ struct BiquadCoefficients {
 // are pulled just below it, so every finite input gives a stable filter.
 BiquadCoefficients MakePeakingCoefficients(double sampleRate, double centreHz, double bandwidthOctaves, double gain);
 
-// Magnitude of the filter's response at `frequencyHz`, for checking a design.
+// Magnitude of the filter's response at `frequencyHz`: the tests check the bands' designs with it.
 double PeakingMagnitude(const BiquadCoefficients& c, double sampleRate, double frequencyHz);
 
 // Runs a biquad over interleaved stereo frames in place, one state per channel

@@ -137,16 +137,6 @@ Extended Extended::FromFloat(float x) {
     return FromParts(negative, fraction | 0x800000u, static_cast<std::int32_t>(biased) - 150);
 }
 
-Extended Extended::FromDouble(double x) {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    const bool negative = (bits >> 63) != 0;
-    const auto biased = static_cast<std::uint32_t>((bits >> 52) & 0x7FF);
-    const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
-    if (biased == 0x7FF) return fraction != 0 ? NotANumber() : Infinity(negative);
-    if (biased == 0) return FromParts(negative, fraction, -1074);
-    return FromParts(negative, fraction | (1ull << 52), static_cast<std::int32_t>(biased) - 1075);
-}
-
 Extended Extended::FromInt(std::int64_t x) {
     const bool negative = x < 0;
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
@@ -247,11 +237,4 @@ float Extended::ToFloat() const {
         return AssembleFloat(negative_, RoundedBinary{kept, exponent});
     }
     return AssembleFloat(negative_, RoundToPrecision(significand_, exponent_, false, 24, -149));
-}
-
-double Extended::ToDouble() const {
-    if (kind_ == Kind::NaN) return std::numeric_limits<double>::quiet_NaN();
-    if (kind_ == Kind::Infinite)
-        return negative_ ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    return AssembleDouble(negative_, RoundToPrecision(significand_, exponent_, false, 53, -1074));
 }

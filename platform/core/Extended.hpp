@@ -4,7 +4,7 @@
 // Linux and Windows. Built from integers so that every system gives the same bits;
 // WebAssembly's `long double` is a 113-bit software format and rounds differently.
 //
-// The exponent is an ordinary int: values here come from floats, doubles and
+// The exponent is an ordinary int: values here come from floats, decimals and
 // integers through a few operations and stay far inside the extended range, so
 // neither its overflow nor its subnormals are modelled. Infinities and NaN follow
 // the IEEE rules; a NaN result is always the positive quiet NaN.
@@ -23,7 +23,6 @@ public:
     constexpr Extended() = default;
 
     static Extended FromFloat(float x);
-    static Extended FromDouble(double x);
     static Extended FromInt(std::int64_t x);
     // significand × 2^exponent, rounded to 64 bits; significand may be 0.
     static Extended FromParts(bool negative, std::uint64_t significand, std::int32_t exponent);
@@ -37,10 +36,10 @@ public:
     friend Extended operator/(Extended a, Extended b);
     Extended operator-() const;
 
-    // Rounded once to the nearest float or double (subnormals and overflow included).
+    // Rounded once to the nearest float (subnormals and overflow included).
     float ToFloat() const;
-    double ToDouble() const;
 
+    // The parts of the value, which the tests compare with the x87 unit's.
     bool IsNegative() const { return negative_; }
     bool IsZero() const { return kind_ == Kind::Finite && significand_ == 0; }
     bool IsFinite() const { return kind_ == Kind::Finite; }

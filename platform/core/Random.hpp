@@ -7,5 +7,5 @@
 // RandomInt(0) is 0. Callers pass range ≥ 0.
 std::int32_t RandomInt(std::int32_t range);
 
-std::uint32_t RandomIntSeed();
+std::uint32_t RandomIntSeed();                // for tests: the draws made so far show in it
 void ResetRandomInt(std::uint32_t seed = 0);  // for tests

@@ -73,7 +73,7 @@ public:
     // The device takes the batch at the end of every frame; the blending in force
     // carries over to the next frame, like the device's render state.
     void ClearBatch() { batch_.Clear(); }
-    DrawEffect CurrentEffect() const { return currentEffect_; }
+    DrawEffect CurrentEffect() const { return currentEffect_; }  // read by the tests only
 
 private:
     // The last call when it draws the same, else a new one whose vertices start at

@@ -68,7 +68,8 @@ public:
     // side is below 1. The scaling runs on the GPU.
     std::vector<std::uint8_t> ReadBackBufferScaled(IntSize size);
 
-    // Waits until the GPU has carried out every command sent so far.
+    // Waits until the GPU has carried out every command sent so far: the
+    // benchmarks time the GPU's work with it.
     void Finish();
     // The GL renderer string of the context ("llvmpipe ..."); empty when not ready.
     std::string RendererName() const;

@@ -54,6 +54,7 @@ public:
     static std::unique_ptr<Font> FromDescriptor(std::span<const std::uint8_t> descriptor, const Image& page,
                                                 Canvas& canvas);
 
+    // LineHeight and Page are read by the tests only.
     std::int32_t LineHeight() const { return lineHeight_; }
     const Image& Page() const { return *page_; }
     const FontGlyph* FindGlyph(char32_t c) const;

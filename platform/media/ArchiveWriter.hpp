@@ -15,7 +15,7 @@ struct ArchiveEntry {
 
 // Creates or replaces `file` holding `records` in their order. False, with
 // `error` telling why in one line, when it cannot be written whole; a file
-// that was begun is then removed.
+// that was begun is then removed. The tests write their archives with it.
 [[nodiscard]] bool WriteMediaArchive(const std::filesystem::path& file, const std::vector<ArchiveEntry>& records,
                                      std::string& error);
 

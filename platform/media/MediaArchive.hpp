@@ -20,7 +20,8 @@ public:
     MediaArchive(const MediaArchive&) = delete;
     MediaArchive& operator=(const MediaArchive&) = delete;
 
-    // Changing the name closes the archive; the next use opens the new file.
+    // Changing the name closes the archive; the next use opens the new file. Test
+    // fixtures point an archive that objects under test hold at each file they write.
     void SetFileName(std::filesystem::path fileName);
     const std::filesystem::path& FileName() const { return fileName_; }
 

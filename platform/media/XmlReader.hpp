@@ -61,6 +61,7 @@ std::unique_ptr<XmlNode> LoadXmlFromFile(const std::filesystem::path& fileName);
 const XmlNode* ChildNode(const XmlNode* element, std::string_view lowerCaseName);
 // Exact attribute name; empty when the element or the attribute is missing.
 std::string AttributeText(const XmlNode* element, std::string_view name);
+// The design's child walk; the readers use XmlNode's own, on elements they have checked.
 std::int32_t ChildCount(const XmlNode* element);
 const XmlNode* ChildAt(const XmlNode* element, std::int32_t index);
 

@@ -66,7 +66,8 @@ public:
     int Finish();
     // Waits up to `limit` for the child to end by itself, leaving its input
     // open. Once it has ended: its result as Finish gives it (the child is then
-    // collected); while it runs on: nothing.
+    // collected); while it runs on: nothing. Id, WaitFor and Interrupt serve the
+    // tests, which start every program they check through this class.
     std::optional<int> WaitFor(std::chrono::milliseconds limit);
     // Ends the child at once (a write blocked on its input then fails; another
     // thread may call it while one writes); Finish still has to be called to

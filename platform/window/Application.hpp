@@ -33,6 +33,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
+    // Read by the tests only, as are Terminated and FixedFrame.
     bool Initialized() const { return initialized_; }
 
     // Also given to SDL as the application name (sound servers show it).

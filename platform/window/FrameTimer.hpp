@@ -49,6 +49,8 @@ public:
     double Rate() const { return rate_; }
     void SetMaxFrameRate(std::int32_t framesPerSecond);
     std::int32_t MaxFrameRate() const { return cap_; }
+    // The periods the rate and the cap come to; like Rate, MaxFrameRate and
+    // Accumulator, read by the tests only.
     std::uint64_t TickPeriod() const { return tickPeriod_; }
     std::uint64_t MinFramePeriod() const { return framePeriod_; }
 

@@ -75,7 +75,8 @@ public:
     // the environment, or the new window cannot be made (Error() tells; the
     // window is then gone).
     [[nodiscard]] bool RemakeThroughGlx();
-    // SDL's id of the window, for matching its events; 0 before Create.
+    // SDL's id of the window, for matching its events; 0 before Create. Read by
+    // the tests only, as are Caption and Position.
     std::uint32_t Id() const;
 
 private:

@@ -14,6 +14,7 @@ public:
     using Handler = std::function<void()>;
 
     void SetInterval(std::uint32_t ms);
+    // Interval and Enabled are read by the tests only (the peak meter's settings).
     std::uint32_t Interval() const { return interval_; }
     // Enabling (or a new interval while enabled) starts the interval afresh at the
     // next poll.

@@ -131,6 +131,8 @@ TEST(ParticleDocument, DefaultsAndValueRules) {
              EXPECT_EQ(s.ColorMid, 0xFFFF0000u);
              EXPECT_EQ(s.ColorEnd, 0u);  // the same value in decimal is not accepted
          }},
+        {"a negative decimal colour reaches the high alphas", R"(<xsettings><color start="-65536"/></xsettings>)",
+         [](const TXParticleSettings& s) { EXPECT_EQ(s.ColorStart, 0xFFFF0000u); }},
         {"rate 30", R"(<xsettings><emission rate="30"/></xsettings>)",
          [](const TXParticleSettings& s) { EXPECT_EQ(s.Rate, 30); }},
         {"rate 30.0 is not an integer", R"(<xsettings><emission rate="30.0"/></xsettings>)",

@@ -65,12 +65,7 @@ TEST(XMLUtils, IntegerSyntax) {
         std::int32_t value = 12345;
         EXPECT_EQ(TryReadInteger(c.text, value), c.accepted) << '"' << c.text << '"';
         EXPECT_EQ(value, c.accepted ? c.value : 12345) << '"' << c.text << '"';
-        EXPECT_EQ(ReadInteger(c.text, -9), c.accepted ? c.value : -9) << '"' << c.text << '"';
     }
-    EXPECT_EQ(ReadColour("$FFFF0000"), 0xFFFF0000u);
-    EXPECT_EQ(ReadColour("0xFFFF0000"), 0xFFFF0000u);
-    EXPECT_EQ(ReadColour("4294901760"), 0u);
-    EXPECT_EQ(ReadColour("-65536"), 0xFFFF0000u);  // a negative decimal reaches the high alpha values
 }
 
 TEST(XMLUtils, FloatSyntaxWhateverTheLocale) {

@@ -120,9 +120,9 @@ TEST_F(GreetingForm, AMadeGreetingGivesCaptionLetteringAndText) {
     }
     EXPECT_EQ(font->MeasureText(text), width);
     EXPECT_GT(width, 600);
-    // It scrolls: two pixels a tick from the right edge.
+    // It scrolls from the right edge.
     form->ProcessEvent();
-    EXPECT_EQ(form->ScrollPos.x, 713.0f - 2.0f);
+    EXPECT_EQ(form->ScrollPos.x, 713.0f - ShowTextScrollSpeed);
 }
 
 TEST_F(GreetingForm, WithoutTheGreetingsRecordsTodaysGreetingIsShown) {

@@ -152,7 +152,8 @@ TEST_F(ShowFixture, RocketsClimbFromTheBottomBurstHighAndWaitForBothSystemsToEmp
         const float x = form->RocketPos.x;
         for (int climb = 1; climb <= 116; ++climb) {
             form->ProcessEvent();
-            ASSERT_EQ(form->RocketPos, (Point2{x, 610.0f - 4.0f * static_cast<float>(climb)})) << "climb " << climb;
+            ASSERT_EQ(form->RocketPos, (Point2{x, 610.0f - ShowRocketClimbSpeed * static_cast<float>(climb)}))
+                << "climb " << climb;
             ASSERT_EQ(form->BurstSystem->EmissionClock >= 0.0f, climb == 116) << "climb " << climb;
         }
         EXPECT_EQ(form->RocketPos.y, 146.0f);
@@ -192,14 +193,15 @@ TEST_F(ShowFixture, RocketDocumentThatEmitsNothingDrawsALaunchPointEveryTick) {
 TEST_F(ShowFixture, GreetingRestartsOnTheFirstTickItsRightEndPassesTheLeftEdge) {
     const float w = GreetingWidth();
     ASSERT_GT(w, 713.0f);
+    const float step = ShowTextScrollSpeed;
     struct Case {
         float before;
         float after;
     } cases[] = {
-        {713.0f, 711.0f},
-        {-w + 3.0f, -w + 1.0f},  // right end still on the frame
-        {-w + 2.0f, -w},         // exactly at the edge: the sum is 0, not negative
-        {-w + 1.0f, 713.0f},     // passed: starts again at the frame's right edge
+        {713.0f, 711.0f},               // the first step: two pixels to the left
+        {-w + step + 1.0f, -w + 1.0f},  // right end still on the frame
+        {-w + step, -w},                // exactly at the edge: the sum is 0, not negative
+        {-w + step - 1.0f, 713.0f},     // passed: starts again at the frame's right edge
     };
     for (const Case& c : cases) {
         form->ScrollPos.x = c.before;
@@ -211,15 +213,16 @@ TEST_F(ShowFixture, GreetingRestartsOnTheFirstTickItsRightEndPassesTheLeftEdge) 
 
 TEST_F(ShowFixture, PictureSlidesForItsWidthTwiceAndTheFrameThenStops) {
     const std::int32_t w = Image("shot.image")->PatternSize().width;
-    const auto expectedTicks = static_cast<std::int32_t>(std::ceil((2.0 * w + 810.0) / 4.0));
-    float angle = 1.0f;
+    const auto expectedTicks = static_cast<std::int32_t>(
+        std::ceil((2.0 * w + 810.0) / static_cast<double>(ShowPictureSlideSpeed)));
+    float angle = ShowPictureAngle;
     std::int32_t sliding = 0;
     for (std::int32_t tick = 1; tick <= expectedTicks + 20; ++tick) {
         const float before = form->ShotX;
         form->ProcessEvent();
         if (form->ShotX != before) {
             ++sliding;
-            angle += 0.02f;
+            angle += ShowPictureTurnStep;
         }
         EXPECT_EQ(form->ShotAngle, angle);
     }

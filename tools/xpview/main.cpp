@@ -34,19 +34,13 @@
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/LogoBitmap.hpp"
-#include "show/Unit1.hpp"
+#include "show/ShowGeometry.hpp"
 #include "starfield/Starfield.hpp"
 #include "tools/xpview/Check.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The show's pools and logo place, as the show's form has them (its sizes and tick: show/ShowGeometry.hpp).
-constexpr std::int32_t kShowCapacity = TForm1::SystemCapacity;
-// The logo's rows are centred in the back buffer, as in the show.
-constexpr float kLogoLeft = TForm1::LogoLeft;
-constexpr Point2 kShowEmitterScale = TForm1::LogoEmitterScale;
 
 void PrintUsage(std::FILE* to) {
     std::fprintf(to,
@@ -91,8 +85,8 @@ void PrintUsage(std::FILE* to) {
                  "FILE:LINE:COLUMN: warning|error: message. Image records named by documents are\n"
                  "looked up in the archive. Exit status: 0 nothing found, 1 findings, 2 could not run.\n",
                  ShowBackBufferSize.width, ShowBackBufferSize.height, ShowClientSize.width, ShowClientSize.height,
-                 static_cast<double>(kLogoLeft), static_cast<double>(kShowEmitterScale.x),
-                 static_cast<double>(kShowEmitterScale.y), kShowCapacity);
+                 static_cast<double>(ShowLogoLeft), static_cast<double>(ShowLogoEmitterScale.x),
+                 static_cast<double>(ShowLogoEmitterScale.y), ShowSystemCapacity);
 }
 
 enum class RestartMode { Tick, Dead, Once };
@@ -102,10 +96,10 @@ struct Options {
     fs::path document;
     EmitterSource emitters = EmitterSource::Point;
     fs::path bitmap;
-    Point2 scale = kShowEmitterScale;
+    Point2 scale = ShowLogoEmitterScale;
     std::optional<RestartMode> restart;
     bool stars = false;
-    std::int32_t capacity = kShowCapacity;
+    std::int32_t capacity = ShowSystemCapacity;
     fs::path archive;
     float seconds = 0.0f;
     std::int32_t ticks = 0;
@@ -170,7 +164,7 @@ public:
         place_ = Point2{static_cast<float>(ShowBackBufferSize.width / 2),
                         static_cast<float>(ShowBackBufferSize.height / 2)};
         if (bitmap_ != nullptr) {
-            place_ = Point2{kLogoLeft, static_cast<float>((ShowBackBufferSize.height - bitmap_->Height()) / 2)};
+            place_ = Point2{ShowLogoLeft, static_cast<float>((ShowBackBufferSize.height - bitmap_->Height()) / 2)};
         }
     }
 
@@ -193,7 +187,7 @@ public:
         }
         // In the order the show builds its logo: document, bitmap, scale, image.
         if (bitmap_ != nullptr) {
-            system->EmittersFromBitmap(bitmap_.get(), 0);
+            system->EmittersFromBitmap(bitmap_.get(), ShowLogoEmitterColour);
             system->ScaleEmitters(options_.scale);
         }
         system->SetTexture(images_.FindImage("particles.image"));
@@ -220,7 +214,7 @@ public:
             case RestartMode::Once: system_->MoveTo(place_, false); break;
         }
         system_->Update(ShowTickStep);
-        if (stars_ != nullptr) stars_->Move(1);
+        if (stars_ != nullptr) stars_->Move(ShowStarSpeed);
     }
 
     void Restart() {

@@ -75,8 +75,7 @@ TEST(Extended, ZerosInfinitiesAndNaN) {
         {"0 × inf", zero * inf, std::numeric_limits<float>::quiet_NaN()},
         {"0 / 0", zero / zero, std::numeric_limits<float>::quiet_NaN()},
         {"inf / inf", inf / inf, std::numeric_limits<float>::quiet_NaN()},
-        {"NaN", Extended::FromDouble(std::numeric_limits<double>::quiet_NaN()) + one,
-         std::numeric_limits<float>::quiet_NaN()},
+        {"NaN + 1", zero / zero + one, std::numeric_limits<float>::quiet_NaN()},
     };
     for (const auto& c : cases) {
         const float got = c.result.ToFloat();
@@ -89,9 +88,9 @@ TEST(Extended, ZerosInfinitiesAndNaN) {
     }
 }
 
-// The last rounding to float or double, where subnormals and overflow change the
-// place of the rounding bit.
-TEST(Extended, RoundsOnceMoreToFloatAndDouble) {
+// The last rounding to float, where subnormals and overflow change the place of
+// the rounding bit.
+TEST(Extended, RoundsOnceMoreToFloat) {
     const struct {
         Extended value;
         float asFloat;
@@ -112,10 +111,6 @@ TEST(Extended, RoundsOnceMoreToFloatAndDouble) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(c.value.ToFloat()), std::bit_cast<std::uint32_t>(c.asFloat))
             << c.value.Significand() << " × 2^" << c.value.Exponent();
     }
-    EXPECT_EQ(Parts(1, -1075).ToDouble(), 0.0);
-    EXPECT_EQ(Parts(3, -1076).ToDouble(), 0x1p-1074);
-    EXPECT_EQ((Int(1) / Int(10)).ToDouble(), 0.1);
-    EXPECT_EQ(Parts(0x3FFFFFFFFFFFFF, 970).ToDouble(), std::numeric_limits<double>::infinity());
 }
 
 // Random operands of every shape against the x87 unit: full and short significands,
@@ -168,11 +163,8 @@ TEST(Extended, AgreesWithTheX87UnitOnRandomOperations) {
                 want = a / b;
                 got = x / y;
         }
-        const bool same = SameExtended(got, want) &&
-                          std::bit_cast<std::uint32_t>(got.ToFloat()) ==
-                              std::bit_cast<std::uint32_t>(static_cast<float>(want)) &&
-                          std::bit_cast<std::uint64_t>(got.ToDouble()) ==
-                              std::bit_cast<std::uint64_t>(static_cast<double>(want));
+        const bool same = SameExtended(got, want) && std::bit_cast<std::uint32_t>(got.ToFloat()) ==
+                                                         std::bit_cast<std::uint32_t>(static_cast<float>(want));
         if (!same) ++failures;
         EXPECT_TRUE(same) << "operation " << i % 4 << " of " << static_cast<double>(a) << " and "
                           << static_cast<double>(b);
