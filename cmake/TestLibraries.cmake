@@ -2,10 +2,10 @@
 # code under test uses: the tests of platform/ look at what it made with its
 # libraries (QV_PLATFORM_LIBRARIES, set by platform/), those of platform/text/
 # at the text libraries (qv_typeface); the show's tests ask SDL
-# why no window could be made and take the greeting of a page's address
-# (qv_show_page, where the build renders faces); the song's test opens the
+# why no window could be made; the song's test opens the
 # module with libopenmpt; the greeting's tests render faces
-# (qv_greeting_render); the whole-program tests find
+# (qv_greeting_render) and cut them into slices as the web page's build does
+# (qv_face_subset, native only); the whole-program tests find
 # windows through Xlib, and the end-to-end tests read sway's window tree, which
 # is JSON.
 # Used by the native tests (tests/) and the web build's (cmake/WebTests.cmake).
@@ -20,13 +20,13 @@ function(qv_test_libraries folder out)
     endif()
   elseif(top STREQUAL "show")
     set(libraries PkgConfig::SDL2)
-    if(TARGET qv_show_page)
-      list(APPEND libraries qv_show_page)
-    endif()
   elseif(top STREQUAL "media")
     set(libraries PkgConfig::OPENMPT)
   elseif(top STREQUAL "greeting")
     set(libraries qv_greeting_render)
+    if(TARGET qv_face_subset)
+      list(APPEND libraries qv_face_subset)
+    endif()
   elseif(top STREQUAL "e2e")
     set(libraries X11::X11 nlohmann_json::nlohmann_json)
   elseif(top STREQUAL "windows")

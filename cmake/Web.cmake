@@ -2,8 +2,9 @@
 # WebAssembly as quorvane.js + quorvane.wasm, drawing with WebGL 2 and playing
 # through the browser's audio. The page (web/) loads the program and media.asdb
 # from beside itself; preview.png beside it is its link preview's picture.
-# make.html makes links that carry a greeting, which the page renders with the
-# greeting's face (DejaVuSans-Bold.ttf, fetched only for such a link). Target
+# make.html makes links that carry a greeting, which the page's greeting
+# renderer (greeting-render.js + .wasm) makes into the archive from the slices
+# of the greeting's faces in faces/: both fetched only for such a link. Target
 # web-zip stages the page in quorvane-web/ and packs quorvane-web.zip; the page
 # folder is what a static web server publishes.
 include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
@@ -11,16 +12,9 @@ include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
 set(QV_WEB_STAGE ${CMAKE_BINARY_DIR}/quorvane-web)
 set(QV_WEB_ZIP ${CMAKE_BINARY_DIR}/quorvane-web.zip)
 set(QV_WEB_SOURCE ${CMAKE_SOURCE_DIR}/web)
-# The page's own files beside the program (index.html is made from its template),
-# and the face the page renders the greeting of a link with, the one
-# quorvane-greeting renders with (Debian's fonts-dejavu-core).
-set(QV_GREETING_FACE /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf CACHE FILEPATH
-    "The greeting's face (DejaVu Sans Bold), which the page fetches for a link's greeting")
-if(NOT EXISTS ${QV_GREETING_FACE})
-  message(FATAL_ERROR "QV_GREETING_FACE (${QV_GREETING_FACE}) is missing: install fonts-dejavu-core")
-endif()
+# The page's own files beside the program (index.html is made from its template).
 set(QV_WEB_PAGE_FILES ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js ${QV_WEB_SOURCE}/make.html
-    ${QV_WEB_SOURCE}/make.css ${QV_WEB_SOURCE}/make.js ${QV_GREETING_FACE})
+    ${QV_WEB_SOURCE}/make.css ${QV_WEB_SOURCE}/make.js)
 qv_media_from_native_build(${QV_WEB_STAGE})
 
 # The page's head: its title and the link preview that chat apps and social
@@ -77,8 +71,6 @@ add_custom_command(OUTPUT ${QV_WEB_STAGE}/index.html
 # special server headers.
 # The JavaScript functions to link in are named in a file: their names begin
 # with "$", which no shell or make leaves alone.
-# The page's show renders the greeting of a link (show/PageGreeting).
-target_link_libraries(quorvane PRIVATE qv_show_page)
 set(QV_WEB_PRE_JS ${QV_WEB_SOURCE}/pre.js)
 set(QV_WEB_LIBRARY_FUNCTIONS ${QV_WEB_SOURCE}/library-functions.txt)
 target_link_options(quorvane PRIVATE
@@ -88,11 +80,39 @@ target_link_options(quorvane PRIVATE
   "SHELL:--pre-js ${QV_WEB_PRE_JS}")
 set_target_properties(quorvane PROPERTIES SUFFIX ".js" LINK_DEPENDS "${QV_WEB_PRE_JS};${QV_WEB_LIBRARY_FUNCTIONS}")
 
+# The greeting renderer: a program of its own, fetched only for a link, which
+# makes the link's greeting into the archive before the show starts (web/page.js
+# calls it; greeting/PageRenderer.cpp). A factory function, so that it does not
+# take the show's Module.
+add_executable(greeting-render ${CMAKE_SOURCE_DIR}/greeting/PageRenderer.cpp)
+target_link_libraries(greeting-render PRIVATE qv_greeting_render)
+target_link_options(greeting-render PRIVATE --no-entry -sMODULARIZE=1 -sEXPORT_NAME=QuorvaneGreetingRenderer
+  -sEXPORTED_FUNCTIONS=_qv_render_link -sEXPORTED_RUNTIME_METHODS=FS,ccall -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web)
+set_target_properties(greeting-render PROPERTIES SUFFIX ".js")
+
+# The greeting's faces in slices, cut by the native build's face_slices from
+# Debian's faces: what a link's greeting fetches (greeting/FaceSlices.hpp).
+set(QV_FACE_SLICER ${QV_NATIVE_BUILD}/bin/face_slices${CMAKE_HOST_EXECUTABLE_SUFFIX})
+if(NOT EXISTS ${QV_FACE_SLICER})
+  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no face_slices: build its `face_slices` target first")
+endif()
+set(QV_WEB_SLICES_STAMP ${CMAKE_BINARY_DIR}/face-slices.stamp)
+add_custom_command(OUTPUT ${QV_WEB_SLICES_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QV_WEB_STAGE}/faces
+  COMMAND ${QV_FACE_SLICER} ${QV_WEB_STAGE}/faces
+  COMMAND ${CMAKE_COMMAND} -E touch ${QV_WEB_SLICES_STAMP}
+  DEPENDS ${QV_FACE_SLICER}
+  COMMENT "Cutting the greeting's faces into slices"
+  VERBATIM)
+
 add_custom_target(web-page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quorvane>
-          $<TARGET_FILE_DIR:quorvane>/quorvane.wasm ${QV_WEB_PAGE_FILES} ${QV_WEB_PREVIEW} ${QV_WEB_STAGE}
-  DEPENDS quorvane media ${QV_WEB_PAGE_FILES} ${QV_WEB_STAGE}/index.html ${QV_WEB_PREVIEW}
+          $<TARGET_FILE_DIR:quorvane>/quorvane.wasm $<TARGET_FILE:greeting-render>
+          $<TARGET_FILE_DIR:greeting-render>/greeting-render.wasm ${QV_WEB_PAGE_FILES} ${QV_WEB_PREVIEW} ${QV_WEB_STAGE}
+  DEPENDS quorvane greeting-render media ${QV_WEB_PAGE_FILES} ${QV_WEB_STAGE}/index.html ${QV_WEB_PREVIEW}
+          ${QV_WEB_SLICES_STAMP}
   COMMENT "Staging the page in ${QV_WEB_STAGE}"
   VERBATIM)
 add_custom_target(web-zip

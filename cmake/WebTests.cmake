@@ -21,16 +21,18 @@ target_include_directories(qv_web_gtest SYSTEM
 set(QV_WEB_TEST_FOLDERS platform/core platform/media platform/graphics particles vector starfield audio media greeting)
 set(QV_WEB_TEST_LEFT_OUT_platform/graphics CanvasTest.cpp DeviceTest.cpp MipmapTest.cpp PngCodecTest.cpp)
 # The greeting's records rendered in WebAssembly, compared with the desktop's;
-# quorvane-greeting itself is a native program.
-set(QV_WEB_TEST_LEFT_OUT_greeting GreetingProgramTest.cpp)
+# quorvane-greeting and the recorder are native programs, and so is the
+# subsetter that cuts the faces' slices.
+set(QV_WEB_TEST_LEFT_OUT_greeting GreetingProgramTest.cpp ScriptsTest.cpp LinkRendererTest.cpp)
 # Cases left out of programs that run otherwise (gtest filters): these play WAV
 # files, sampled audio (libsndfile), which the page leaves out.
 set(QV_WEB_TEST_FILTER_audio "-EqualizerTest.*:Bands/EqualizerResponseTest.*:Levels/PeakMeterTest.*:\
 PeakMeter.FailedReadCountsAsSilence:MusicTest.PlaySongWhileTheModulePlaysMovesTheBandsWithTheirGains:\
 Records/BadModuleTest.*:Files/BadSongFileTest.*")
 # The C library's capitals are musl's here, which has a capital sharp s that
-# glibc's has not: the comparison is the desktop's.
-set(QV_WEB_TEST_FILTER_greeting "-UpperCase.AgreesWithTheCLibraryOverTheBlocksItCovers")
+# glibc's has not, and so are its character set converters: those comparisons
+# are the desktop's.
+set(QV_WEB_TEST_FILTER_greeting "-UpperCase.AgreesWithTheCLibraryOverTheBlocksItCovers:HanCharacterSets.*")
 
 include(GoogleTest)
 include(${CMAKE_SOURCE_DIR}/cmake/TestLibraries.cmake)

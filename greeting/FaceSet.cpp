@@ -28,11 +28,9 @@ FaceSet::Locator FaceSet::InSlices(std::filesystem::path folder, std::vector<std
             // A whole face keeps its index; a face cut out of a collection is the file's only one.
             return FaceFile{folder / name, slice == "all" ? GreetingFaces()[face].index : 0};
         }
-        if (!std::filesystem::exists(folder / (name + ".absent"), failure) &&
-            std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
-            wanted.push_back(name);
-        }
-        return FaceFile{};
+        if (std::filesystem::exists(folder / (name + ".absent"), failure)) return FaceFile{};
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) wanted.push_back(name);
+        return FaceFile{{}, 0, true};
     };
 }
 
@@ -46,6 +44,7 @@ int FaceSet::SlotFor(std::size_t face, char32_t c, std::string& error) {
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].id == face && slots_[i].slice == slice) return static_cast<int>(i);
     const FaceFile file = locator_(face, slice);
+    if (file.pending) return kPendingSlot;
     if (file.path.empty()) return -1;
     const GreetingFace& wanted = GreetingFaces()[face];
     std::error_code failure;

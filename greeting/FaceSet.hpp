@@ -22,6 +22,7 @@ class TypeFace;
 struct FaceFile {
     std::filesystem::path path;  // empty: there is none for the slice
     int index = 0;
+    bool pending = false;  // there is none yet: it has been asked for
 };
 
 class FaceSet {
@@ -45,7 +46,9 @@ public:
 
     // The opened slice (its slot) of face `face` that would draw `c`; -1 when
     // the face has no file for it, and -1 with `error` saying which face is
-    // missing and where it comes from when its file cannot be opened.
+    // missing and where it comes from when its file cannot be opened;
+    // kPendingSlot when its file has been asked for and is not there yet.
+    static constexpr int kPendingSlot = -2;
     int SlotFor(std::size_t face, char32_t c, std::string& error);
     platform::TypeFace& Face(int slot) const { return *slots_[static_cast<std::size_t>(slot)].face; }
     std::size_t FaceOf(int slot) const { return slots_[static_cast<std::size_t>(slot)].id; }

@@ -50,3 +50,8 @@ std::string SliceFileName(std::size_t face, const std::string& slice) {
     const std::string extension = file.extension() == ".ttc" ? ".otf" : file.extension().string();
     return file.stem().string() + "." + std::to_string(f.index) + "." + slice + extension;
 }
+
+platform::SubsetOptions SliceCutting(std::size_t face) {
+    const GreetingFace& f = GreetingFaces()[face];
+    return platform::SubsetOptions{!f.hinted, f.slicing == FaceSlicing::ByScriptAndBlock};
+}

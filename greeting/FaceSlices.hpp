@@ -23,6 +23,7 @@
 #include <string>
 
 #include "greeting/GreetingFaces.hpp"
+#include "platform/text/FaceSubset.hpp"
 
 // The slice of face `face` (an index of GreetingFaces()) that draws `c`, if
 // the face has it; empty for a character the face is not meant to draw.
@@ -32,3 +33,7 @@ std::string SliceOf(std::size_t face, char32_t c);
 // "<face file's stem>.<face index>.<slice>.<extension>", such as
 // "NotoSansCJK-Bold.2.4e0.otf"; a slice "all" is the face file itself.
 std::string SliceFileName(std::size_t face, const std::string& slice);
+
+// How the slices of a face are cut: without hinting for a face drawn
+// unhinted, with its glyph numbers and kerning table kept for DejaVu.
+platform::SubsetOptions SliceCutting(std::size_t face);

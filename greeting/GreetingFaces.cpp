@@ -61,7 +61,8 @@ std::size_t FaceOfScript(std::uint32_t script, CjkLanguage language) {
     if (IsCjkScript(script)) {
         switch (language) {
             case CjkLanguage::Japanese: return kJapanese;
-            case CjkLanguage::Korean: return kKorean;
+            // Hanja are the traditional characters: a Korean greeting takes them from the traditional face.
+            case CjkLanguage::Korean: return script == ScriptTag("Hang") ? kKorean : kTraditional;
             case CjkLanguage::SimplifiedChinese: return kSimplified;
             case CjkLanguage::TraditionalChinese: return kTraditional;
         }

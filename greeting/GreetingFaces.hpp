@@ -25,9 +25,12 @@ enum class CjkLanguage : std::uint8_t { Japanese, Korean, SimplifiedChinese, Tra
 
 // How a face is cut into slices for the web page (FaceSlices.hpp).
 enum class FaceSlicing : std::uint8_t {
-    ByScriptAndBlock,  // its alphabets in one slice, the rest by blocks of 256 characters
-    Whole,             // small enough to fetch whole
-    BySixteen,         // a large face, by sixteen characters
+    // Its alphabets in one slice, the rest by blocks of 256 characters; its
+    // glyphs keep their numbers in every slice, so that its kerning table and
+    // its font by character come out as from the whole face.
+    ByScriptAndBlock,
+    Whole,      // small enough to fetch whole
+    BySixteen,  // a large face, by sixteen characters
 };
 
 struct GreetingFace {

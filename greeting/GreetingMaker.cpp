@@ -284,15 +284,16 @@ MakeResult PageFiles(const fs::path& page, std::vector<std::string>& names) {
                                  PathText(fs::read_symlink(path, unread)) + ", which does not exist");
         }
         if (unread) return Result(1, "--web: cannot read " + PathText(path) + ": " + unread.message());
-        if (fs::is_regular_file(status)) names.push_back(name);
+        if (fs::is_regular_file(status) || fs::is_directory(status)) names.push_back(name);
     }
     if (failure) return Result(1, "--web: cannot read " + PathText(page) + ": " + failure.message());
     std::sort(names.begin(), names.end());
     return Result(0);
 }
 
-// The show's program under `target`: a hard link where the file system allows, else a copy.
-bool PlaceProgram(const fs::path& program, const fs::path& target, std::string& error) {
+// A file that never changes (the show's program, a face) under `target`: a
+// hard link where the file system allows, else a copy.
+bool LinkOrCopy(const fs::path& program, const fs::path& target, std::string& error) {
     std::error_code failure;
     fs::create_hard_link(program, target, failure);
     if (!failure) return true;
@@ -306,6 +307,20 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code failure;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, failure);
     if (failure) error = "cannot copy " + PathText(from) + " to " + PathText(to) + ": " + failure.message();
+    return !failure;
+}
+
+// A file of the page, or a folder of them (the faces' slices, thousands of
+// files that never change): its files linked where the file system allows.
+bool CopyPageEntry(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code failure;
+    if (!fs::is_directory(from, failure)) return CopyFile(from, to, error);
+    fs::create_directory(to, failure);
+    for (fs::directory_iterator entry(from, failure), end; !failure && entry != end; entry.increment(failure)) {
+        if (!entry->is_regular_file(failure)) continue;
+        if (!LinkOrCopy(entry->path(), to / entry->path().filename(), error)) return false;
+    }
+    if (failure) error = "cannot copy " + PathText(from) + ": " + failure.message();
     return !failure;
 }
 
@@ -422,11 +437,11 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     if (!CopyFile(installation.archive, archive, error) || !platform::ReplaceArchiveRecords(archive, own, error)) {
         return Result(1, first.Option() + ": " + error);
     }
-    if (folder && !PlaceProgram(installation.show, out.File(kShowProgram), error)) return Result(1, "--out: " + error);
+    if (folder && !LinkOrCopy(installation.show, out.File(kShowProgram), error)) return Result(1, "--out: " + error);
     if (web) {
         if (folder && !CopyFile(archive, page.File(kArchiveName), error)) return Result(1, "--web: " + error);
         for (const std::string& name : pageFiles)
-            if (!CopyFile(installation.page / name, page.File(name), error)) return Result(1, "--web: " + error);
+            if (!CopyPageEntry(installation.page / name, page.File(name), error)) return Result(1, "--web: " + error);
         const fs::path still = page.File(kPreviewFile);
         if (MakeResult recorded = RecordStill(installation.recorder, archive, still); recorded.status != 0) {
             return recorded;

@@ -52,27 +52,41 @@ MakeResult MakeGreetingRecords(const Greeting& greeting, FaceSet& faces, const G
     const CjkLanguage cjk = CjkLanguageOf(everything);
 
     // Every character of each text as typed, in some face: a failure names its
-    // place. The name first, as its checks come first.
+    // place. The name first, as its checks come first. Slices of faces asked
+    // for and not there yet are asked for by every text before the greeting
+    // waits for them.
+    bool pending = false;
     const std::u32string capitals = UpperCase(name);
     if (!faces.SetPixelSize(kLetteringPixels)) return MakeResult{1, "the greeting's faces cannot be sized"};
     TextLine lettering;
     LayoutFailure failure;
     if (!LayOutParagraph(faces, capitals, platform::ParagraphDirection(capitals, platform::TextDirection::LeftToRight),
                          cjk, lettering, failure)) {
-        return Undrawable(labels.name, capitals, failure);
+        if (!failure.pending) return Undrawable(labels.name, capitals, failure);
+        pending = true;
     }
     if (!faces.SetPixelSize(kGreetingFontPixels)) return MakeResult{1, "the greeting's faces cannot be sized"};
     TextLine line;
     for (std::size_t i = 0; i < greeting.lines.size(); ++i) {
         const std::u32string typed = Wide(greeting.lines[i]);
         if (!LayOutParagraph(faces, typed, platform::TextDirection::LeftToRight, cjk, line, failure)) {
-            return Undrawable(labels.line + " " + std::to_string(i + 1), typed, failure);
+            if (!failure.pending) return Undrawable(labels.line + " " + std::to_string(i + 1), typed, failure);
+            pending = true;
         }
     }
+    // The gap between lines, in DejaVu.
+    if (greeting.lines.size() > 1 &&
+        !LayOutParagraph(faces, Wide(kGreetingLineGap), platform::TextDirection::LeftToRight, cjk, line, failure)) {
+        pending = pending || failure.pending;
+    }
+    // DejaVu's alphabets, which every greeting needs: the logo is measured
+    // against GLIMMERAX in them, and the font takes its line from them.
+    std::string error;
+    if (faces.SlotFor(kDejaVuFace, U' ', error) == FaceSet::kPendingSlot) pending = true;
+    if (pending) return MakeResult{kFacesPending, "slices of the greeting's faces are not there yet"};
 
     LogoPicture logo;
     LetteringFit fit;
-    std::string error;
     if (!LetterLogo(faces, lettering, logo, fit, error))
         return MakeResult{2, labels.name + ": '" + greeting.name + "' " + error};
 

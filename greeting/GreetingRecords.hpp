@@ -21,6 +21,9 @@ struct MakeResult {
     int status = 1;
     std::string message;
 };
+// The status of records that wait for slices of faces a face set of slices
+// has asked for (FaceSet::InSlices): once they are there, make them again.
+inline constexpr int kFacesPending = 3;
 
 // The greeting with each of its texts in the canonical composition (NFC), as
 // its checks and its drawing take them: "Zoë" typed as "e" and a combining
@@ -32,6 +35,6 @@ Greeting NormalizedGreeting(const Greeting& greeting);
 // of the name or a line, or the name is too long for the logo, the message
 // beginning with the text's label ("--line 2: character U+0B95 ..."); status 1
 // when a face the text needs is missing from the machine or the font cannot
-// be made.
+// be made; kFacesPending when slices the texts need have been asked for.
 MakeResult MakeGreetingRecords(const Greeting& greeting, FaceSet& faces, const GreetingLabels& labels,
                                std::vector<platform::ArchiveEntry>& records);

@@ -85,9 +85,11 @@ bool FillPageHead(std::string_view pageTemplate, const PageHead& head, std::stri
     for (std::size_t p = pageTemplate.find(open); p != std::string_view::npos; p = pageTemplate.find(open, at)) {
         filled += pageTemplate.substr(at, p - at);
         const std::size_t end = pageTemplate.find('@', p + open.size());
-        const std::string_view name =
-            end == std::string_view::npos ? std::string_view() : pageTemplate.substr(p + open.size(), end - p - open.size());
-        const auto value = std::find_if(std::begin(values), std::end(values), [&](const auto& v) { return v.first == name; });
+        const std::string_view name = end == std::string_view::npos
+                                          ? std::string_view()
+                                          : pageTemplate.substr(p + open.size(), end - p - open.size());
+        const auto value = std::find_if(std::begin(values), std::end(values),
+                                        [&](const auto& v) { return v.first == name; });
         if (value == std::end(values)) {
             error = "the page's template has a placeholder this program does not know: " +
                     std::string(pageTemplate.substr(p, end == std::string_view::npos ? 12 : end + 1 - p));

@@ -62,28 +62,38 @@ bool Draws(const FaceSet& faces, int slot, std::u32string_view text, const Clust
     return true;
 }
 
+enum class Choice { Drawn, Pending, Undrawable };
+
 // The first face, in the order of falling back for the cluster's script, that
-// draws it: the script's own face, DejaVu, then the others. A face missing from
+// draws it: the script's own face, DejaVu, then (for a cluster of no script of
+// its own) the others. A face missing from
 // the machine is passed over; if the script's own is missing and no other face
-// draws the cluster, the failure says so.
-bool ChooseFace(FaceSet& faces, std::u32string_view text, CjkLanguage cjk, Cluster& cluster, LayoutFailure& failure) {
+// draws the cluster, the failure says so. A slice asked for and not there yet
+// ends the search: which face draws the cluster is known once it is there.
+Choice ChooseFace(FaceSet& faces, std::u32string_view text, CjkLanguage cjk, Cluster& cluster, LayoutFailure& failure) {
     const std::size_t first = FaceOfScript(cluster.script, cjk);
     std::vector<std::size_t> order{first};
     if (first != kDejaVuFace) order.push_back(kDejaVuFace);
-    for (std::size_t face = 1; face < GreetingFaces().size(); ++face)
-        if (face != first) order.push_back(face);
-    failure = LayoutFailure{};
+    // A face made for another script never draws a letter DejaVu lacks; digits,
+    // punctuation and signs may be anywhere.
+    if (Weak(cluster.script)) {
+        for (std::size_t face = 1; face < GreetingFaces().size(); ++face)
+            if (face != first) order.push_back(face);
+    }
+    std::string missingFirst;
     for (const std::size_t face : order) {
         std::string missing;
         const int slot = faces.SlotFor(face, text[cluster.begin], missing);
+        if (slot == FaceSet::kPendingSlot) return Choice::Pending;
         if (slot >= 0 && Draws(faces, slot, text, cluster)) {
             cluster.slot = slot;
-            return true;
+            return Choice::Drawn;
         }
-        if (face == first) failure.missingFace = missing;
+        if (face == first) missingFirst = missing;
     }
     // The character to name: the first of the cluster that no face has on its own.
     failure.character = cluster.begin;
+    failure.missingFace = missingFirst;
     for (std::size_t i = cluster.begin; i < cluster.end; ++i) {
         if (platform::KindOf(text[i]) == platform::CharacterKind::Format) continue;
         const bool drawn = std::any_of(order.begin(), order.end(), [&](std::size_t face) {
@@ -96,7 +106,7 @@ bool ChooseFace(FaceSet& faces, std::u32string_view text, CjkLanguage cjk, Clust
             break;
         }
     }
-    return false;
+    return Choice::Undrawable;
 }
 
 std::vector<ShapingRun> ShapingRuns(const std::vector<Cluster>& clusters) {
@@ -149,8 +159,20 @@ bool LayOutParagraph(FaceSet& faces, std::u32string_view text, TextDirection dir
     for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
         clusters.push_back(Cluster{bounds[i], bounds[i + 1], levels[bounds[i]]});
     ResolveScripts(text, clusters);
-    for (Cluster& cluster : clusters)
-        if (!ChooseFace(faces, text, cjk, cluster, failure)) return false;
+    // Every cluster is tried, so that all the slices the text needs are asked for at once.
+    failure = LayoutFailure{};
+    bool undrawable = false;
+    for (Cluster& cluster : clusters) {
+        LayoutFailure found;
+        const Choice choice = ChooseFace(faces, text, cjk, cluster, found);
+        if (choice == Choice::Pending) failure.pending = true;
+        if (choice == Choice::Undrawable && !undrawable) {
+            undrawable = true;
+            failure.character = found.character;
+            failure.missingFace = found.missingFace;
+        }
+    }
+    if (failure.pending || undrawable) return false;
 
     const std::vector<ShapingRun> runs = ShapingRuns(clusters);
     std::vector<std::uint8_t> runLevels;

@@ -34,10 +34,13 @@ struct TextLine {
 
 // Why a text could not be laid out: the character no face draws (its index in
 // the text), and, when a face that would draw it is missing from the
-// machine, what is missing.
+// machine, what is missing; or that slices of faces it needs have been asked
+// for and are not there yet (FaceSet::InSlices), the rest being laid out as
+// far as it could be.
 struct LayoutFailure {
     std::size_t character = 0;
     std::string missingFace;
+    bool pending = false;
 };
 
 // 26.6 lengths to whole pixels, halves up (as FreeType rounds its kerning).

@@ -17,7 +17,6 @@
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/MediaReadAhead.hpp"
-#include "show/PageGreeting.hpp"
 #include "show/Unit1.hpp"
 
 namespace {
@@ -66,13 +65,6 @@ int main(int, char**) {
         return 1;
     }
     if (windowMade) SetWindowIcon(window);
-#if QV_WEB_PAGE
-    // A greeting from the page's address goes into the archive before anything reads it.
-    if (const std::string problem = TakePageGreeting(platform::ProgramFolder()); !problem.empty()) {
-        platform::ShowMessageBox(application.Title(), problem, nullptr);
-        return 1;
-    }
-#endif
     // The media are decoded on a worker while this thread makes the GL context and
     // the shaders; FormCreate takes them over. Started only now, it leaves the
     // second core to the driver's loading until the window is made.

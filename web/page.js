@@ -202,30 +202,86 @@
     return;
   }
 
-  // A greeting in the address (#greeting=..., made by make.html): the program
-  // renders it with the greeting's face, downloaded only then. A new one in
-  // the address is a new show.
-  var fragment = location.hash.replace(/^#/, '');
-  if (/(^|&)greeting=/.test(fragment)) {
-    Module.greetingLink = fragment;
-    Module.greetingFace = download('DejaVuSans-Bold.ttf');
+  // A script of the page's own, from bytes already downloaded; resolves once it has run.
+  function runScript(bytes) {
+    return new Promise(function (resolve, reject) {
+      var element = document.createElement('script');
+      element.src = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+      element.onload = resolve;
+      element.onerror = reject;
+      document.body.appendChild(element);
+    });
   }
+
+  // A greeting in the address (#greeting=..., made by make.html): the greeting
+  // renderer, a program of its own fetched only then, makes it into the
+  // archive (greeting/LinkRenderer.hpp), from the slices of faces it asks for,
+  // a round of downloads at a time; the show then plays that archive. What is
+  // wrong with the link is the show's message, and the show does not start.
+  // A promise of the archive's bytes, or of null when the archive is missing.
+  var kMaxSliceRounds = 6;
+  function renderGreeting(fragment, archive) {
+    var script = download('greeting-render.js');
+    var wasm = download('greeting-render.wasm');
+    var waitForever = new Promise(function () {});
+    return Promise.all([script, wasm, archive]).then(function (parts) {
+      if (parts[0] === null) return programMissing('greeting-render.js'), waitForever;
+      if (parts[1] === null) return programMissing('greeting-render.wasm'), waitForever;
+      if (parts[2] === null) return null;
+      return runScript(parts[0]).then(function () {
+        return window.QuorvaneGreetingRenderer({
+          wasmBinary: parts[1],
+          print: function (text) { console.log(text); },
+          printErr: function (text) { console.warn(text); }
+        });
+      }).then(function (renderer) {
+        renderer.FS.writeFile('/media.asdb', new Uint8Array(parts[2]));
+        renderer.FS.mkdir('/faces');
+        function round(count) {
+          var answer = renderer.ccall('qv_render_link', 'string', ['string'], [fragment]).split('\n');
+          var status = Number(answer[0]);
+          if (status === 0) return renderer.FS.readFile('/media.asdb').buffer;
+          var wanted = answer.slice(2).filter(function (name) { return name !== ''; });
+          if (status !== 3 || count >= kMaxSliceRounds) {
+            showMessage('Quorvane', answer[1] || 'The link\'s greeting could not be made.');
+            return waitForever;
+          }
+          state.sliceRounds = String(count + 1);
+          // A slice the page does not have is one the face lacks.
+          return Promise.all(wanted.map(function (name) {
+            return download('faces/' + name).then(function (bytes) {
+              renderer.FS.writeFile('/faces/' + name + (bytes === null ? '.absent' : ''),
+                bytes === null ? new Uint8Array(0) : new Uint8Array(bytes));
+            });
+          })).then(function () { return round(count + 1); });
+        }
+        return round(0);
+      }, function (error) {
+        showMessage('Quorvane', 'The link\'s greeting could not be made in this browser (' + error + ').');
+        return waitForever;
+      });
+    });
+  }
+
+  var fragment = location.hash.replace(/^#/, '');
+  var archive = download('media.asdb');
+  if (/(^|&)greeting=/.test(fragment)) archive = renderGreeting(fragment, archive);
+  // A new greeting in the address is a new show.
   window.addEventListener('hashchange', function () { location.reload(); });
 
   // The downloads run side by side; the program starts once its two parts are
-  // here, and waits for the archive (and a greeting's face) itself (pre.js).
-  // Without the archive it reports the archive missing, as on the desktop.
+  // here, and waits for the archive (for a link, the archive with its greeting)
+  // itself (pre.js). Without the archive it reports the archive missing, as on
+  // the desktop.
   var script = download('quorvane.js');
   var wasm = download('quorvane.wasm');
-  Module.mediaArchive = download('media.asdb');
+  Module.mediaArchive = archive;
   showProgress();
   Promise.all([script, wasm]).then(function (parts) {
     if (state.show === 'message') return;
     if (parts[0] === null) return programMissing('quorvane.js');
     if (parts[1] === null) return programMissing('quorvane.wasm');
     Module.wasmBinary = parts[1];
-    var element = document.createElement('script');
-    element.src = URL.createObjectURL(new Blob([parts[0]], { type: 'text/javascript' }));
-    document.body.appendChild(element);
+    runScript(parts[0]);
   });
 })();

@@ -1,8 +1,9 @@
 // Part of quorvane.js, run before the program starts (emcc --pre-js).
 
 // The media archive lies beside the page, which downloads it (Module.mediaArchive:
-// a promise of its bytes, or of null when it cannot be had). It is written into
-// the program's file system before main runs; without it nothing is written and
+// a promise of its bytes, or of null when it cannot be had; for a link, the
+// archive with the link's greeting, web/page.js). It is written into the
+// program's file system before main runs; without it nothing is written and
 // the show reports the archive as missing, as it does on the desktop.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
@@ -14,18 +15,6 @@ Module['preRun'].push(function () {
     if (bytes !== null) FS.writeFile('/media.asdb', new Uint8Array(bytes));
     removeRunDependency('media.asdb');
   });
-  // A greeting in the page's address (Module.greetingLink, the fragment) goes
-  // beside the archive with the face it is rendered with (Module.greetingFace:
-  // a promise of its bytes, or of null); the show takes both at start-up
-  // (show/PageGreeting) and says what is wrong where the face is missing.
-  if (Module['greetingLink'] !== undefined) {
-    addRunDependency('greeting');
-    FS.writeFile('/greeting.link', Module['greetingLink']);
-    Module['greetingFace'].then(function (bytes) {
-      if (bytes !== null) FS.writeFile('/DejaVuSans-Bold.ttf', new Uint8Array(bytes));
-      removeRunDependency('greeting');
-    });
-  }
 });
 
 // SDL's audio asks for this helper, which this emscripten does not have:

@@ -35,15 +35,21 @@ std::vector<char32_t> FaceCharacters(const std::filesystem::path& file, int inde
     return characters;
 }
 
-bool SubsetFace(const std::filesystem::path& file, int index, std::span<const char32_t> characters, bool withoutHinting,
-                std::vector<std::uint8_t>& out, std::string& error) {
+bool SubsetFace(const std::filesystem::path& file, int index, std::span<const char32_t> characters,
+                const SubsetOptions& options, std::vector<std::uint8_t>& out, std::string& error) {
     const Face face(file, index);
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (input == nullptr) {
         error = "the subsetter cannot start";
         return false;
     }
-    if (withoutHinting) hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+    unsigned flags = HB_SUBSET_FLAGS_DEFAULT;
+    if (options.withoutHinting) flags |= HB_SUBSET_FLAGS_NO_HINTING;
+    if (options.keepGlyphNumbers) flags |= HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_PASSTHROUGH_UNRECOGNIZED;
+    hb_subset_input_set_flags(input, flags);
+    // The subsetter drops the kerning table by default, GPOS holding the same; FreeType reads only it.
+    if (options.keepGlyphNumbers)
+        hb_set_del(hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG), HB_TAG('k', 'e', 'r', 'n'));
     hb_set_t* unicodes = hb_subset_input_unicode_set(input);
     for (const char32_t c : characters) hb_set_add(unicodes, static_cast<hb_codepoint_t>(c));
     hb_face_t* subset = hb_subset_or_fail(face.face, input);

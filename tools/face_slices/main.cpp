@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
             }
             std::vector<std::uint8_t> cut;
             std::string error;
-            if (!platform::SubsetFace(file.path, file.index, members, !f.hinted, cut, error)) {
+            if (!platform::SubsetFace(file.path, file.index, members, SliceCutting(face), cut, error)) {
                 std::fprintf(stderr, "face_slices: %s\n", error.c_str());
                 return 1;
             }
