@@ -2,12 +2,13 @@
 
 #include <csignal>
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include "platform/core/Target.hpp"
+
+#ifdef QV_POSIX_SIGNALS
 #include <pthread.h>
 #include <unistd.h>
-#define QV_POSIX_SIGNALS 1
 #endif
-#ifdef __linux__
+#ifdef QV_LINUX
 #include <sys/prctl.h>
 #endif
 
@@ -34,7 +35,7 @@ extern "C" void OnInterrupt(int signal) {
     _exit(InterruptExitStatus(g_signal != 0 ? g_signal : signal));
 }
 
-#ifdef __linux__
+#ifdef QV_LINUX
 pid_t g_program = 0;
 
 // SDL shows its message box from a process of its own, forked for it, which a
@@ -63,7 +64,7 @@ void EndOnInterrupt() {
     Install(SIGINT, OnInterrupt);
     Install(SIGTERM, OnInterrupt);
 #endif
-#ifdef __linux__
+#ifdef QV_LINUX
     if (g_program == 0) {
         g_program = getpid();
         pthread_atfork(nullptr, nullptr, EndWithTheProgram);
