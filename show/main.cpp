@@ -13,6 +13,7 @@
 #include "platform/media/MediaArchive.hpp"
 #include "platform/system/Interrupts.hpp"
 #include "platform/system/LargePageHeap.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"

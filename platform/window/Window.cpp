@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/DisplayCheck.hpp"
@@ -452,20 +451,6 @@ void ShowMessageBox(const std::string& title, const std::string& text, const Win
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
                              parent != nullptr ? parent->Handle() : nullptr);
 #endif
-}
-
-std::filesystem::path ProgramFolder() {
-    namespace fs = std::filesystem;
-    if (char* base = SDL_GetBasePath()) {
-        // SDL gives UTF-8 on every system.
-        fs::path folder(std::u8string(reinterpret_cast<const char8_t*>(base)));
-        SDL_free(base);
-        if (!folder.empty()) return folder.parent_path();  // drops the trailing separator
-    }
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error && self.has_parent_path()) return self.parent_path();
-    return fs::current_path(error);
 }
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 // The show's one window on SDL2: fixed size, a close button only, an OpenGL
 // drawable. The placement rule is a pure function so that tests can check it.
 #include <cstdint>
-#include <filesystem>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,8 +111,5 @@ private:
 // Modal message box; parent may be null. The text also goes to stderr, so it is
 // seen where no desktop can show the box.
 void ShowMessageBox(const std::string& title, const std::string& text, const Window* parent);
-
-// Folder of the running program file, without a trailing separator.
-std::filesystem::path ProgramFolder();
 
 }  // namespace platform
