@@ -88,9 +88,13 @@ private:
     bool MakeSdlWindow();
     // False, with the reason in error_, where SDL's video shows nothing to a person.
     bool CheckDisplay();
-    // Whether the window's OpenGL goes through EGL because this program asked, not the user.
-    bool EglChosenByUs() const;
     void ApplyIcon();
+    // The system's part of Prepare (WindowSystem.hpp): on X11 what SDL's video
+    // reads from the environment, and the GL driver's loading on driverLoad_.
+    void PrepareSystem();
+    // MakeSdlWindow, on X11 with the window's OpenGL through EGL where EGL gives
+    // the window GLX would, else through GLX; sets glThroughX11Egl_.
+    bool MakeGlWindow();
 
     SDL_Window* window_ = nullptr;
     bool centreWhenFramed_ = false;  // centred without its frame; Show() centres again
