@@ -47,11 +47,12 @@ int main(int, char**) {
         platform::EnableStartupTrace("quorvane");
     }
     platform::TraceStartup("main");
+    // Ctrl-C and SIGTERM end the show in every state, its message box included:
+    // set before SDL starts, which would otherwise take signals as a quit.
+    platform::EndOnInterrupt();
     // The frame timer exists before the form, disabled.
     platform::Application application;
     application.SetTitle("Quorvane");
-    // Ctrl-C and SIGTERM end the show in every state, its message box included.
-    platform::EndOnInterrupt();
     platform::TraceStartup("events and timers");
 
     // Before any other thread starts: the window sets what SDL's video reads from

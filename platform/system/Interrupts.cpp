@@ -1,5 +1,7 @@
 #include "platform/system/Interrupts.hpp"
 
+#include <SDL.h>
+
 #include <csignal>
 
 #include "platform/core/Target.hpp"
@@ -60,6 +62,9 @@ void Install(int signal, void (*handler)(int)) {
 
 void EndOnInterrupt() {
 #ifdef QV_POSIX_SIGNALS
+    // SDL's events would otherwise install handlers of their own as they start
+    // (where none is set yet), which only queue a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Install(SIGALRM, OnLoopTooSlow);
     Install(SIGINT, OnInterrupt);
     Install(SIGTERM, OnInterrupt);
