@@ -11,7 +11,7 @@
 
 #include "audio/Music.hpp"
 #include "platform/media/MediaArchive.hpp"
-#include "platform/window/Window.hpp"
+#include "platform/system/ProgramFolder.hpp"
 
 namespace {
 

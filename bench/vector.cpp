@@ -19,8 +19,8 @@
 #include "platform/graphics/Device.hpp"
 #include "platform/graphics/ImageList.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "platform/window/Panel.hpp"
-#include "platform/window/Window.hpp"
 #include "show/ShowGeometry.hpp"
 #include "vector/VectorParticles.hpp"
 

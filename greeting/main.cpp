@@ -8,7 +8,7 @@
 
 #include "greeting/GreetingMaker.hpp"
 #include "greeting/GreetingOptions.hpp"
-#include "platform/window/Window.hpp"
+#include "platform/system/ProgramFolder.hpp"
 
 // The web page's index.html as a template (web/index.html), compiled in by the build.
 extern const std::uint8_t kPageTemplateData[];

@@ -17,6 +17,7 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/graphics/RotatedImage.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/FixedClock.hpp"

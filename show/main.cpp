@@ -13,6 +13,7 @@
 #include "platform/media/MediaArchive.hpp"
 #include "platform/system/Interrupts.hpp"
 #include "platform/system/LargePageHeap.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
@@ -45,11 +46,12 @@ int main(int, char**) {
         platform::EnableStartupTrace("quorvane");
     }
     platform::TraceStartup("main");
+    // Ctrl-C and SIGTERM end the show in every state, its message box included:
+    // set before SDL starts, which would otherwise take signals as a quit.
+    platform::EndOnInterrupt();
     // The frame timer exists before the form, disabled.
     platform::Application application;
     application.SetTitle("Quorvane");
-    // Ctrl-C and SIGTERM end the show in every state, its message box included.
-    platform::EndOnInterrupt();
     platform::TraceStartup("events and timers");
 
     // Before any other thread starts: the window sets what SDL's video reads from

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/core/Target.hpp"
+
 namespace platform {
 
 // A writer dropped without Close has nobody to tell of a failure.
@@ -17,7 +19,7 @@ bool WavWriter::Open(const std::filesystem::path& file, int sampleRate, int chan
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-#ifdef _WIN32
+#ifdef QV_WINDOWS
     // There the narrow call takes names in the ANSI code page; the wide one takes any.
     file_ = sf_wchar_open(file.c_str(), SFM_WRITE, &info);
 #else

@@ -2,16 +2,24 @@
 // The features of the system a source is compiled for, derived in this one place
 // from the compiler's definitions, as QV_* macros the sources test; no other file
 // defines one. Where a whole source belongs to one system (the window's OpenGL
-// context, child processes), the build picks the source instead
-// (platform/CMakeLists.txt).
+// context, the window's and the loop's system parts, child processes), the build
+// picks the source instead (platform/CMakeLists.txt).
 //
+//   QV_WINDOWS            the program is built for Windows: the Win32 API, and file
+//                         names the C library takes only in wide characters
+//   QV_LINUX              the system is Linux, with its own calls (prctl) and /proc
+//   QV_POSIX_SIGNALS      SIGINT and SIGTERM come as POSIX signals the program
+//                         handles (not on Windows, nor in the browser)
 //   QV_GL_ES              the device draws with OpenGL ES 3.0 (WebGL 2 in the
 //                         browser) rather than desktop OpenGL 3.3 core
 //   QV_NO_SAMPLED_AUDIO   no libsndfile: only tracker modules play (the web page,
 //                         whose library prefix has none)
-//   QV_WEB_PAGE           the program runs in the web page, which may hand it a
-//                         greeting from its address
+//   QV_WEB_PAGE           the program runs in the web page: the browser runs its
+//                         loop, which must never block, and the page's address may
+//                         hand it a greeting or a tick to stop at
 //   QV_X11_VIDEO          SDL's video may run on X11 (the Linux desktop)
+//   QV_EGL_DRIVER_NAME    EGL can be asked for the driver behind the window's
+//                         context (X11, with libepoxy's EGL)
 //   QV_BACKGROUND_THREAD  threads can be started (all but a web build without them)
 //   QV_GLIBC_HEAP         the C heap is glibc's, which takes settings for large pages
 //   QV_SANITIZER_HEAP     a sanitizer's allocator stands in for the C library's
@@ -22,6 +30,18 @@
 // plain form of Float4 (a test of that form does).
 #include <version>  // with the C++ library come the C library's own definitions (__GLIBC__)
 
+#ifdef _WIN32
+#define QV_WINDOWS 1
+#endif
+
+#ifdef __linux__
+#define QV_LINUX 1
+#endif
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define QV_POSIX_SIGNALS 1
+#endif
+
 #ifdef __EMSCRIPTEN__
 #define QV_GL_ES 1
 #define QV_NO_SAMPLED_AUDIO 1
@@ -30,6 +50,11 @@
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #define QV_X11_VIDEO 1
+#if defined(__has_include)
+#if __has_include(<epoxy/egl.h>)
+#define QV_EGL_DRIVER_NAME 1
+#endif
+#endif
 #endif
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)

@@ -14,9 +14,8 @@
 #include "platform/window/FramePath.hpp"
 #include "platform/window/Window.hpp"
 
-#if defined(QV_X11_VIDEO) && __has_include(<epoxy/egl.h>)
+#ifdef QV_EGL_DRIVER_NAME
 #include <epoxy/egl.h>
-#define QV_EGL_DRIVER_NAME 1
 #endif
 
 namespace platform {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Target.hpp"
+
 namespace platform {
 
 // The program file `name` would start as from a shell (searched along PATH;
@@ -90,7 +92,7 @@ private:
 
     std::string error_;
     std::optional<int> ended_;  // the collected child's result
-#ifdef _WIN32
+#ifdef QV_WINDOWS
     void* process_ = nullptr;  // HANDLE of the child
     void* input_ = nullptr;    // HANDLE of the write end of the child's input pipe
     bool killed_ = false;

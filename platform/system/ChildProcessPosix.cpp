@@ -48,13 +48,12 @@ bool ChildProcess::Spawn(const std::filesystem::path& program, const std::vector
     std::signal(SIGPIPE, SIG_IGN);
 
     int fds[2] = {-1, -1};
-    if (setup.feedInput) {
-        if (::pipe(fds) != 0) {
-            error_ = "cannot make a pipe: " + SystemMessage(errno);
-            return false;
-        }
-        // The write end stays with this process only.
-        ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    // Both ends are closed on exec from the start: a child that another thread
+    // starts meanwhile gets neither, and this child keeps only its copy of the
+    // read end as its input.
+    if (setup.feedInput && ::pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = "cannot make a pipe: " + SystemMessage(errno);
+        return false;
     }
 
     // The logs are opened before the child changes folder, so relative names are this process's.
@@ -62,7 +61,6 @@ bool ChildProcess::Spawn(const std::filesystem::path& program, const std::vector
     posix_spawn_file_actions_init(&actions);
     if (setup.feedInput) {
         posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     }

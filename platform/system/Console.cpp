@@ -1,6 +1,8 @@
 #include "platform/system/Console.hpp"
 
-#ifdef _WIN32
+#include "platform/core/Target.hpp"
+
+#ifdef QV_WINDOWS
 #include <io.h>
 #else
 #include <unistd.h>
@@ -10,7 +12,7 @@ namespace platform {
 
 bool IsTerminal(std::FILE* stream) {
     if (stream == nullptr) return false;
-#ifdef _WIN32
+#ifdef QV_WINDOWS
     return _isatty(_fileno(stream)) != 0;
 #else
     return ::isatty(::fileno(stream)) == 1;

@@ -1,13 +1,16 @@
 #include "platform/system/Interrupts.hpp"
 
+#include <SDL.h>
+
 #include <csignal>
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include "platform/core/Target.hpp"
+
+#ifdef QV_POSIX_SIGNALS
 #include <pthread.h>
 #include <unistd.h>
-#define QV_POSIX_SIGNALS 1
 #endif
-#ifdef __linux__
+#ifdef QV_LINUX
 #include <sys/prctl.h>
 #endif
 
@@ -34,7 +37,7 @@ extern "C" void OnInterrupt(int signal) {
     _exit(InterruptExitStatus(g_signal != 0 ? g_signal : signal));
 }
 
-#ifdef __linux__
+#ifdef QV_LINUX
 pid_t g_program = 0;
 
 // SDL shows its message box from a process of its own, forked for it, which a
@@ -59,11 +62,14 @@ void Install(int signal, void (*handler)(int)) {
 
 void EndOnInterrupt() {
 #ifdef QV_POSIX_SIGNALS
+    // SDL's events would otherwise install handlers of their own as they start
+    // (where none is set yet), which only queue a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Install(SIGALRM, OnLoopTooSlow);
     Install(SIGINT, OnInterrupt);
     Install(SIGTERM, OnInterrupt);
 #endif
-#ifdef __linux__
+#ifdef QV_LINUX
     if (g_program == 0) {
         g_program = getpid();
         pthread_atfork(nullptr, nullptr, EndWithTheProgram);

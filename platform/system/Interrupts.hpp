@@ -11,9 +11,11 @@
 // and the browser sends no signals; there these do nothing.
 namespace platform {
 
-// Installs the handlers, replacing SDL's (which only queue a quit event, and a
-// modal message box reads no events). Call it after SDL has started. Processes
-// forked from then on (SDL's message box has one) end when the program ends.
+// Installs the handlers, and tells SDL to leave them alone: SDL's own only
+// queue a quit event, which a start-up still under way or a modal message box
+// does not read. Call it before SDL starts, so that no moment is left in which
+// a signal becomes such an event. Processes forked from then on (SDL's message
+// box has one) end when the program ends.
 void EndOnInterrupt();
 
 // Whether a loop looks at InterruptSignal() now (true while it runs).

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <mutex>
 
-#ifdef __linux__
+#include "platform/core/Target.hpp"
+
+#ifdef QV_LINUX
 #include <time.h>
 #include <unistd.h>
 
@@ -33,7 +35,7 @@ double Milliseconds(Clock::duration span) { return std::chrono::duration<double,
 // Milliseconds from the start of the process to now, or a negative value where
 // the system does not tell.
 double SinceProcessStart() {
-#ifdef __linux__
+#ifdef QV_LINUX
     // Field 22 of /proc/self/stat is the start in clock ticks after boot; the
     // command name (field 2) may hold blanks, so count from its closing bracket.
     std::ifstream in("/proc/self/stat");

@@ -83,6 +83,13 @@ private:
     void Handle(const SDL_Event& event);
     // One frame on the fixed clock: draw, one tick, the frame's music and timers.
     void FixedPass();
+    // The system's parts, in ApplicationDesktop.cpp or ApplicationWeb.cpp
+    // (whichever the build compiles), besides Run. A desktop pass waits a little
+    // for an event while no frames are drawn; a pass the browser runs never
+    // waits.
+    void AwaitEventWhileIdle();
+    // The browser's animation frames stop while the page is hidden.
+    void SetLoopPaused(bool paused);
     // Tells the page that the fixed clock stopped (the browser only).
     void ReportFixedClockStopped();
 

@@ -1,7 +1,6 @@
 #include "platform/window/DisplayCheck.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/core/Target.hpp"
@@ -9,7 +8,11 @@
 #ifdef QV_X11_VIDEO
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
+
+#include <system_error>
+#include <thread>
 #endif
 
 namespace platform {
@@ -52,24 +55,33 @@ std::string MissingDisplay(const VideoFacts& facts, const std::string& x11Refusa
 
 #ifdef QV_X11_VIDEO
 std::string X11DisplayRefusal(const std::string& name) {
-    // A server that refuses the program has its reason written on stderr by
-    // the X library itself, as it was when SDL tried: not twice.
-    std::fflush(stderr);
-    const int savedError = dup(STDERR_FILENO);
-    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (savedError >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
-    errno = 0;
-    Display* display = XOpenDisplay(name.c_str());
-    const int cause = errno;
-    if (savedError >= 0) {
-        dup2(savedError, STDERR_FILENO);
-        close(savedError);
+    // A server that refuses the program has its reason written on stderr by the
+    // X library itself (straight to the file, past any handler), as it was when
+    // SDL tried: not twice. The display is opened on a thread with a table of
+    // files of its own, whose stderr alone goes nowhere; every other thread
+    // writes where it did. Where no such thread can be had, the reason shows twice.
+    bool opened = false;
+    int cause = 0;
+    const auto ask = [&](bool silenced) {
+        if (silenced && unshare(CLONE_FILES) == 0) {
+            const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (nowhere >= 0) {
+                dup2(nowhere, STDERR_FILENO);
+                close(nowhere);
+            }
+        }
+        errno = 0;
+        Display* display = XOpenDisplay(name.c_str());
+        cause = errno;
+        opened = display != nullptr;
+        if (display != nullptr) XCloseDisplay(display);
+    };
+    try {
+        std::thread(ask, true).join();
+    } catch (const std::system_error&) {
+        ask(false);
     }
-    if (nowhere >= 0) close(nowhere);
-    if (display != nullptr) {
-        XCloseDisplay(display);
-        return {};
-    }
+    if (opened) return {};
     switch (cause) {
         case ECONNREFUSED:
         case ENOENT:

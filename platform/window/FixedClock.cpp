@@ -4,8 +4,9 @@
 #include <charconv>
 
 #include "platform/audio/AudioEngine.hpp"
+#include "platform/core/Target.hpp"
 
-#ifdef __EMSCRIPTEN__
+#ifdef QV_WEB_PAGE
 #include <emscripten.h>
 #endif
 
@@ -64,7 +65,7 @@ std::optional<std::int64_t> ParseStopTick(std::string_view text) {
 }
 
 std::optional<std::int64_t> RequestedStopTick() {
-#ifdef __EMSCRIPTEN__
+#ifdef QV_WEB_PAGE
     // The page's address: "?tick=795". The text belongs to emscripten until its next script.
     const char* text = emscripten_run_script_string("new URLSearchParams(location.search).get('tick') || ''");
     return ParseStopTick(text != nullptr ? std::string_view(text) : std::string_view());

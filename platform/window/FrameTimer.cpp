@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/Numeric.hpp"
+#include "platform/core/Target.hpp"
 
 namespace platform {
 
@@ -45,7 +46,7 @@ namespace {
 
 // The browser calls each pass from its animation frames and must never be held up.
 void PassPause(std::uint32_t ms) {
-#ifdef __EMSCRIPTEN__
+#ifdef QV_WEB_PAGE
     static_cast<void>(ms);
 #else
     SDL_Delay(ms);

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>  // with SDL's X11 support this brings in Xlib
 
-#if defined(SDL_VIDEO_DRIVER_X11)
+#include "platform/core/Target.hpp"
+
+#ifdef QV_X11_VIDEO
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -13,7 +15,7 @@
 
 namespace platform {
 
-#if defined(SDL_VIDEO_DRIVER_X11)
+#ifdef QV_X11_VIDEO
 
 namespace {
 

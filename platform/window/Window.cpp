@@ -1,29 +1,16 @@
+// The show's window as every system has it; what differs by system is in
+// WindowX11.cpp, WindowWin32.cpp and WindowWeb.cpp (WindowSystem.hpp).
 #include "platform/window/Window.hpp"
 
 #include <SDL.h>
 
-#include "platform/core/Target.hpp"
-
-#ifdef _WIN32
-#include <SDL_syswm.h>
-#include <windows.h>
-#endif
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-#ifdef QV_X11_VIDEO
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <system_error>
 
+#include "platform/core/Target.hpp"
 #include "platform/system/StartupTrace.hpp"
 #include "platform/window/DisplayCheck.hpp"
-#include "platform/window/FrameHints.hpp"
+#include "platform/window/WindowSystem.hpp"
 
 namespace platform {
 
@@ -54,56 +41,6 @@ void NameApplication() {
     // set there wins.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", kApplicationName, 0);
 }
-
-#ifdef QV_X11_VIDEO
-// SDL opens the X input method as its video starts, and libX11's own input method
-// then reads the locale's whole compose table (thousands of lines). The show
-// takes no text input, so it reads no table; a table the user names stays in
-// force. setenv is not safe beside threads that read the environment, hence before
-// any thread starts.
-void LeaveOutComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 0); }
-
-// SDL tries its Wayland driver where X11 finds no display, and the Wayland
-// library, when it has no folder to look for the compositor's socket in, says so
-// on stderr before SDL goes on. Where Wayland cannot be reached at all (neither
-// XDG_RUNTIME_DIR nor WAYLAND_DISPLAY is a path), SDL is given its drivers
-// without it, in its own order; a choice the user made in the environment wins.
-void LeaveOutUnreachableWayland() {
-    const auto path = [](const char* name) {
-        const char* value = SDL_getenv(name);
-        return value != nullptr && value[0] == '/';
-    };
-    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr || path("XDG_RUNTIME_DIR") || path("WAYLAND_DISPLAY")) return;
-    std::string drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const std::string name = SDL_GetVideoDriver(i);
-        if (name != "wayland") drivers += (drivers.empty() ? "" : ",") + name;
-    }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
-
-// Making the first OpenGL window loads Mesa's driver, and LLVM with it, through
-// the system's loader. SDL asks for it only after its video has started; this
-// loads it meanwhile, from the folder "dri" beside the system's libGL, where Mesa
-// keeps its drivers (LIBGL_DRIVERS_PATH, when set, comes first). All of Mesa's
-// drivers are one library under several names, so the software rasteriser's name
-// loads what any of them needs. The libraries stay loaded, as they would with SDL.
-// Where there is no such driver nothing happens.
-void LoadGlDriverAhead() {
-    std::string folder;
-    if (const char* path = std::getenv("LIBGL_DRIVERS_PATH"); path != nullptr && *path != '\0') {
-        folder = path;
-        folder = folder.substr(0, folder.find(':'));
-    } else if (void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL)) {
-        link_map* map = nullptr;
-        if (dlinfo(gl, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) {
-            const std::string library = map->l_name;
-            folder = library.substr(0, library.rfind('/') + 1) + "dri";
-        }
-    }
-    if (!folder.empty()) static_cast<void>(dlopen((folder + "/swrast_dri.so").c_str(), RTLD_LAZY | RTLD_LOCAL));
-}
-#endif
 
 // One reference on SDL's video subsystem, for the time the object lives.
 class VideoReference {
@@ -142,19 +79,7 @@ void Window::Prepare() {
     if (prepared_) return;
     prepared_ = true;
     NameApplication();
-#ifdef QV_X11_VIDEO
-    LeaveOutComposeTable();
-    LeaveOutUnreachableWayland();
-    // Through EGL the window's OpenGL starts sooner than through GLX, which first
-    // fetches and matches every frame buffer configuration the X server has.
-    // Create falls back to GLX where EGL does not give the window GLX would; a value
-    // the user sets in the environment wins.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    // Without a display there is no window to make, and nothing to load for it.
-    if (SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr) {
-        driverLoad_ = std::thread(LoadGlDriverAhead);
-    }
-#endif
+    PrepareSystem();
 }
 
 bool Window::Create(IntSize clientSize, const std::string& caption) {
@@ -179,7 +104,7 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
     // the browser); the frame goes through an offscreen buffer, so the drawable
     // needs no depth or stencil.
     SDL_GL_ResetAttributes();
-#ifdef __EMSCRIPTEN__
+#ifdef QV_GL_ES
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -196,20 +121,7 @@ bool Window::Create(IntSize clientSize, const std::string& caption) {
         driverLoad_.join();
         TraceStartup("GL driver loaded");
     }
-    bool made = MakeSdlWindow();
-#ifdef QV_X11_VIDEO
-    // EGL may choose a visual with an alpha channel, where GLX chooses one without:
-    // the frame's alpha would then let a compositing desktop show through.
-    if (EglChosenByUs() && (!made || WindowHasAlphaChannel(window_))) {
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-        made = MakeSdlWindow();
-    }
-    // What SDL went by: the environment's value when set, else the hint.
-    glThroughX11Egl_ = made && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
-#endif
-    return made;
+    return MakeGlWindow();
 }
 
 bool Window::CheckDisplay() {
@@ -233,15 +145,6 @@ bool Window::CheckDisplay() {
     return false;
 }
 
-bool Window::EglChosenByUs() const {
-#ifdef QV_X11_VIDEO
-    return SDL_getenv(SDL_HINT_VIDEO_X11_FORCE_EGL) == nullptr &&
-           SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
-#else
-    return false;
-#endif
-}
-
 bool Window::MakeSdlWindow() {
     // Not resizable: SDL then asks the window manager for a fixed size, which most
     // desktops answer by leaving out the maximise button.
@@ -255,30 +158,6 @@ bool Window::MakeSdlWindow() {
     AskForCloseOnlyFrame(window_);
     ApplyIcon();
     return true;
-}
-
-bool Window::RemakeThroughGlx() {
-#ifdef QV_X11_VIDEO
-    if (window_ == nullptr || !glThroughX11Egl_ || !EglChosenByUs()) return false;
-    const bool shown = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0;
-    caption_ = SDL_GetWindowTitle(window_);
-    // The visual is bound to EGL or GLX when the window is made; SDL loads GLX
-    // for the next window once the last one of EGL is gone.
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-    glThroughX11Egl_ = false;
-    if (!MakeSdlWindow()) return false;
-    if (centred_) {
-        CentreOnDesktop();
-    } else if (placedAt_) {
-        SetPosition(*placedAt_);
-    }
-    if (shown) Show();
-    return true;
-#else
-    return false;
-#endif
 }
 
 void Window::SetIcon(IntSize size, std::span<const std::uint8_t> rgba) {
@@ -418,54 +297,7 @@ std::uint32_t Window::Id() const { return window_ != nullptr ? SDL_GetWindowID(w
 void ShowMessageBox(const std::string& title, const std::string& text, const Window* parent) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
-#ifdef _WIN32
-    // The system's own message box, modal to the window when there is one and to
-    // the whole program otherwise.
-    const auto widen = [](const std::string& utf8) {
-        std::wstring wide(static_cast<std::size_t>(
-                              MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)),
-                          L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                            static_cast<int>(wide.size()));
-        return wide;
-    };
-    HWND owner = nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (parent != nullptr && parent->Handle() != nullptr && SDL_GetWindowWMInfo(parent->Handle(), &info)) {
-        owner = info.info.win.window;
-    }
-    MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(),
-                MB_OK | MB_ICONERROR | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
-#elif defined(__EMSCRIPTEN__)
-    // The page shows the text in place of the show; a browser's modal alert
-    // would hold up the page. Without the page's handler the line above stands.
-    static_cast<void>(parent);
-    EM_ASM(
-        {
-            if (Module['showMessage']) Module['showMessage'](UTF8ToString($0), UTF8ToString($1));
-        },
-        title.c_str(), text.c_str());
-#else
-    // Without a display SDL returns at once with an error; the line above is then
-    // all the user gets.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
-                             parent != nullptr ? parent->Handle() : nullptr);
-#endif
-}
-
-std::filesystem::path ProgramFolder() {
-    namespace fs = std::filesystem;
-    if (char* base = SDL_GetBasePath()) {
-        // SDL gives UTF-8 on every system.
-        fs::path folder(std::u8string(reinterpret_cast<const char8_t*>(base)));
-        SDL_free(base);
-        if (!folder.empty()) return folder.parent_path();  // drops the trailing separator
-    }
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error && self.has_parent_path()) return self.parent_path();
-    return fs::current_path(error);
+    ShowSystemMessageBox(title, text, parent != nullptr ? parent->Handle() : nullptr);
 }
 
 }  // namespace platform

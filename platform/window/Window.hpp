@@ -2,8 +2,6 @@
 // The show's one window on SDL2: fixed size, a close button only, an OpenGL
 // drawable. The placement rule is a pure function so that tests can check it.
 #include <cstdint>
-#include <filesystem>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,9 +89,13 @@ private:
     bool MakeSdlWindow();
     // False, with the reason in error_, where SDL's video shows nothing to a person.
     bool CheckDisplay();
-    // Whether the window's OpenGL goes through EGL because this program asked, not the user.
-    bool EglChosenByUs() const;
     void ApplyIcon();
+    // The system's part of Prepare (WindowSystem.hpp): on X11 what SDL's video
+    // reads from the environment, and the GL driver's loading on driverLoad_.
+    void PrepareSystem();
+    // MakeSdlWindow, on X11 with the window's OpenGL through EGL where EGL gives
+    // the window GLX would, else through GLX; sets glThroughX11Egl_.
+    bool MakeGlWindow();
 
     SDL_Window* window_ = nullptr;
     bool centreWhenFramed_ = false;  // centred without its frame; Show() centres again
@@ -114,8 +116,5 @@ private:
 // Modal message box; parent may be null. The text also goes to stderr, so it is
 // seen where no desktop can show the box.
 void ShowMessageBox(const std::string& title, const std::string& text, const Window* parent);
-
-// Folder of the running program file, without a trailing separator.
-std::filesystem::path ProgramFolder();
 
 }  // namespace platform

@@ -1,16 +1,20 @@
 // The authors' reference of the records (docs/media-formats.md) against the
-// records the build makes: the size, pattern size and pattern count it states for
+// records the build makes: its table of the archive's records, which names each
+// record of media.asdb; the size, pattern size and pattern count it states for
 // particles.image, and its table of patterns, which covers every pattern once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/graphics/PngCodec.hpp"
+#include "platform/system/ProgramFolder.hpp"
+#include "tests/support/Archive.hpp"
 #include "tests/support/Files.hpp"
 
 namespace {
@@ -38,6 +42,28 @@ std::vector<int> FirstNumbers(const std::string& text, const std::regex& pattern
     std::vector<int> numbers;
     for (std::size_t i = 1; i < match.size(); ++i) numbers.push_back(std::stoi(match[i].str()));
     return numbers;
+}
+
+TEST(MediaFormats, TheArchivesTableNamesEveryRecordTheBuildPacks) {
+    const std::string reference = testsupport::ReadFile(testsupport::SourcePath("docs/media-formats.md"));
+    const std::vector<std::string> section = Section(reference, "## The archive (`media.asdb`)");
+    ASSERT_FALSE(section.empty()) << "docs/media-formats.md has no section \"The archive\"";
+    // The table's first column: "| `fire.xml`, `pc2.xml` |".
+    std::set<std::string> listed;
+    const std::regex name("`([^`]+)`");
+    for (const std::string& line : section) {
+        if (!line.starts_with("| `")) continue;
+        const std::string first = line.substr(0, line.find('|', 1));
+        for (auto it = std::sregex_iterator(first.begin(), first.end(), name); it != std::sregex_iterator(); ++it) {
+            listed.insert((*it)[1].str());
+        }
+    }
+    std::set<std::string> packed;
+    for (const auto& [record, bytes] : testsupport::ReadArchive(platform::ProgramFolder() / "media.asdb")) {
+        packed.insert(record);
+    }
+    for (const std::string& record : packed) EXPECT_TRUE(listed.contains(record)) << record << " is not in the table";
+    for (const std::string& record : listed) EXPECT_TRUE(packed.contains(record)) << record << " is not in the archive";
 }
 
 TEST(MediaFormats, ParticleImageIsDescribedAsTheBuildMakesIt) {

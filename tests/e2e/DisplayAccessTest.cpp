@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <sstream>
 
-#include "tests/e2e/PrivateXServer.hpp"
+#include "tests/support/PrivateXServer.hpp"
 #include "tests/e2e/ShowProcess.hpp"
 #include "tests/support/Files.hpp"
 
@@ -25,24 +25,6 @@ std::string FreeDisplayNumber() {
         const std::string number = std::to_string(n);
         if (!fs::exists("/tmp/.X11-unix/X" + number) && !fs::exists("/tmp/.X" + number + "-lock")) return number;
     }
-}
-
-// An authority file with one MIT-MAGIC-COOKIE-1 for any display of this machine
-// (the X server takes every entry of the file it is given).
-void WriteCookieFile(const fs::path& file) {
-    std::string bytes;
-    const auto field = [&](const std::string& text) {
-        bytes += static_cast<char>(text.size() >> 8);
-        bytes += static_cast<char>(text.size() & 0xFF);
-        bytes += text;
-    };
-    bytes += '\x01';  // family 256: a local connection
-    bytes += '\x00';
-    field("quorvane-test");
-    field("0");
-    field("MIT-MAGIC-COOKIE-1");
-    field("0123456789abcdef");
-    ASSERT_TRUE(WriteFile(file, bytes));
 }
 
 // Lines of a text, without empty ones.

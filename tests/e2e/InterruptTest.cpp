@@ -1,10 +1,14 @@
 // SIGINT (Ctrl-C) and SIGTERM end the show promptly in every state: while its
 // message box waits for a person (the box goes with it, and the cause of the
-// failure was on stderr before the box came up), and while it plays (through
-// its tear-down). The status is the shell's for an interrupted program.
+// failure was on stderr before the box came up), while it plays (through its
+// tear-down), and in its start-up, the moment SDL has started included. The
+// status is the shell's for an interrupted program.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "tests/e2e/ShowProcess.hpp"
 #include "tests/support/Files.hpp"
@@ -65,6 +69,27 @@ TEST_F(InterruptFixture, SignalEndsThePlayingShowThroughItsTearDown) {
         ASSERT_EQ(::kill(static_cast<pid_t>(show.Pid()), c.signal), 0);
         const std::optional<int> status = show.WaitFor(1s);
         ASSERT_TRUE(status) << "still running a second after the signal";
+        EXPECT_EQ(*status, c.status);
+    }
+}
+
+// SDL's events, once started, turn a signal into a quit event unless the show's
+// own handlers are in place; a quit taken at the first pass of the loop would
+// end the show with 0 after its whole start-up.
+TEST_F(InterruptFixture, SignalTheMomentSdlHasStartedEndsTheShowAtOnce) {
+    // AddressSanitizer's run-time wants to be the first library loaded; the one preloaded here comes first.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerOptions = std::string("ASAN_OPTIONS=") +
+                                         (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") +
+                                         "verify_asan_link_order=0";
+    for (const SignalCase& c : kSignals) {
+        SCOPED_TRACE(c.name);
+        ShowProcess show({std::string("LD_PRELOAD=") + QV_SIGNAL_AFTER_SDL_INIT,
+                          "QV_SIGNAL_AFTER_SDL_INIT=" + std::to_string(c.signal), sanitizerOptions},
+                         {});
+        ASSERT_GT(show.Pid(), 0);
+        const std::optional<int> status = show.WaitFor(20s);
+        ASSERT_TRUE(status) << "the show did not end";
         EXPECT_EQ(*status, c.status);
     }
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/system/ChildProcess.hpp"
-#include "platform/window/Window.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "tests/support/Programs.hpp"
 #include "tests/support/X11Windows.hpp"
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Types.hpp"
 #include "tests/e2e/ShowProcess.hpp"
 
 namespace {

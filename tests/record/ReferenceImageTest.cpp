@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/graphics/PngCodec.hpp"
-#include "platform/window/Window.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "record/ReferenceFrames.hpp"
 #include "tests/support/FrameTolerance.hpp"
 #include "tests/support/Files.hpp"

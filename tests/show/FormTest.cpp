@@ -16,6 +16,7 @@
 #include "platform/graphics/FontList.hpp"
 #include "platform/graphics/ImageList.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/MediaReadAhead.hpp"

@@ -17,6 +17,7 @@
 #include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/FontList.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/LogoBitmap.hpp"

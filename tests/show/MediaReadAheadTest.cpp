@@ -12,7 +12,7 @@
 #include "platform/audio/AudioEngine.hpp"
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
-#include "platform/window/Window.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "show/MediaReadAhead.hpp"
 #include "tests/support/Archive.hpp"
 #include "tests/support/Files.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/system/ChildProcess.hpp"
-#include "platform/window/Window.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "tests/support/Files.hpp"
 
 namespace testsupport {

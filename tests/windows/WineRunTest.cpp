@@ -27,7 +27,7 @@
 
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
-#include "platform/window/Window.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "show/ShowGeometry.hpp"
 #include "platform/system/ChildProcess.hpp"
 #include "tests/support/Files.hpp"

@@ -31,6 +31,7 @@
 #include "platform/graphics/ImageList.hpp"
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "platform/system/ProgramFolder.hpp"
 #include "platform/window/Application.hpp"
 #include "platform/window/Window.hpp"
 #include "show/LogoBitmap.hpp"

@@ -1,13 +1,23 @@
 // How frames reach the window (platform::ChooseFramePath) over the renderers,
 // drivers and X servers the show meets, and the reasons in the start-up trace;
 // and why a window cannot be shown (platform::MissingDisplay), in the terms of
-// the variables that name a display.
+// the variables that name a display, with the X server's refusal asked for
+// beside a thread that writes on stderr.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/window/DisplayCheck.hpp"
 #include "platform/window/FramePath.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/PrivateXServer.hpp"
 
 namespace {
 
@@ -119,6 +129,70 @@ TEST(MissingDisplay, NamesTheDisplayThatCannotBeOpenedUnlessTheUserAskedForNone)
     for (const Case& c : cases) {
         EXPECT_EQ(platform::MissingDisplay(c.facts, c.x11Refusal), c.expected) << c.name;
     }
+}
+
+// A server that refuses the program has its reason written on stderr by the X
+// library, once already when SDL tried: asking again leaves it out. What any
+// other thread writes meanwhile (the GL driver's loading runs beside it) stays.
+TEST(X11DisplayRefusal, LeavesOutTheXLibrarysReasonAndNothingElse) {
+    const testsupport::ScratchFolder scratch;
+    const auto cookie = scratch / "cookie";
+    testsupport::WriteCookieFile(cookie);
+    testsupport::PrivateXServer guarded({"-auth", cookie.string(), "-nolisten", "tcp"}, scratch.Path());
+    ASSERT_TRUE(guarded.Started()) << guarded.Errors();
+    // No cookie for this program; set before the other thread starts.
+    const char* authority = std::getenv("XAUTHORITY");
+    const std::optional<std::string> savedAuthority = authority != nullptr ? std::optional<std::string>(authority)
+                                                                           : std::nullopt;
+    ::setenv("XAUTHORITY", (scratch / "nothing").c_str(), 1);
+
+    ::testing::internal::CaptureStderr();
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread other([&] {
+        for (int n = 0; !stop.load(); ++n) {
+            const std::string line = "line " + std::to_string(n) + "\n";
+            if (::write(STDERR_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+            written.store(n + 1);
+        }
+    });
+    // The other thread writes before, while and after the server is asked, a few times over.
+    std::vector<std::string> refusals;
+    for (int i = 0; i < 3; ++i) {
+        const int before = written.load();
+        while (written.load() < before + 100) std::this_thread::yield();
+        refusals.push_back(platform::X11DisplayRefusal(":" + guarded.Number()));
+    }
+    const int atAnswer = written.load();
+    while (written.load() < atAnswer + 100) std::this_thread::yield();
+    stop.store(true);
+    other.join();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    if (savedAuthority) {
+        ::setenv("XAUTHORITY", savedAuthority->c_str(), 1);
+    } else {
+        ::unsetenv("XAUTHORITY");
+    }
+
+    for (const std::string& refusal : refusals) {
+        EXPECT_EQ(refusal.rfind("the X server refused the connection", 0), 0u) << refusal;
+    }
+    int next = 0;
+    int missing = 0;
+    std::vector<std::string> foreign;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("line ", 0) != 0) {
+            foreign.push_back(line);
+            continue;
+        }
+        const int n = std::stoi(line.substr(5));
+        missing += n - next;
+        next = n + 1;
+    }
+    missing += written.load() - next;
+    EXPECT_EQ(missing, 0) << "of " << written.load() << " lines of the other thread";
+    EXPECT_TRUE(foreign.empty()) << ::testing::PrintToString(foreign);
 }
 
 }  // namespace

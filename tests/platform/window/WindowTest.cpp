@@ -1,5 +1,5 @@
-// platform::Window: placement in the work area, the program folder, the message
-// box without a display, and on a display: a hidden fixed-size window with a GL
+// platform::Window: placement in the work area, the message box without a
+// display, and on a display: a hidden fixed-size window with a GL
 // drawable, its caption, closing, the window made again through GLX, the X
 // connection's facts, and the frames it shows (the scaled back buffer,
 // shared-memory frames pixel for pixel).
@@ -12,11 +12,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 #include <string>
-#include <system_error>
 
 #include "platform/graphics/Canvas.hpp"
 #include "platform/graphics/Device.hpp"
@@ -54,15 +52,6 @@ TEST(CentreInWorkArea, PlacesTheWindowInTheMiddleOrAtZero) {
     for (const Case& c : cases) {
         EXPECT_EQ(CentreInWorkArea(c.area, c.outer), c.expected) << c.name;
     }
-}
-
-TEST(ProgramFolder, IsTheFolderOfThisProgram) {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    ASSERT_FALSE(error);
-    const auto folder = platform::ProgramFolder();
-    EXPECT_TRUE(std::filesystem::equivalent(folder, self.parent_path(), error)) << folder;
-    EXPECT_EQ(folder.filename(), self.parent_path().filename()) << "no trailing separator";
 }
 
 TEST(MessageBox, WithoutADisplayReturnsAndLeavesTheTextOnStderr) {

@@ -1,7 +1,16 @@
 #pragma once
-// What the show's window asks of the desktop's window manager, and what it learns
-// from it, in the desktop's own terms: window styles on Windows, Motif hints and
-// the window manager's check window on X11. Elsewhere these do nothing.
+// The parts of the show's window that differ by system: WindowX11.cpp (the Linux
+// desktop: X11, and Wayland through SDL), WindowWin32.cpp and WindowWeb.cpp each
+// answer them, and the build compiles the one of the system it builds for
+// (platform/CMakeLists.txt); Window.cpp holds the rest. Each also defines the
+// members of Window that belong to the system (PrepareSystem, MakeGlWindow,
+// RemakeThroughGlx).
+//
+// What the window asks of the desktop's window manager, and what it learns from
+// it, is said in the desktop's own terms: window styles on Windows, Motif hints
+// and the window manager's check window on X11. The browser has none of these.
+#include <string>
+
 struct SDL_Window;
 
 namespace platform {
@@ -32,8 +41,8 @@ bool WindowManagerFramesWindows(SDL_Window* window);
 // as the window's frame extents, which SDL reads as it takes events.
 bool RequestFrameExtents(SDL_Window* window);
 
-// Whether the window's pixels carry an alpha channel the desktop composites with
-// (an X11 visual of depth 32). False elsewhere.
-bool WindowHasAlphaChannel(SDL_Window* window);
+// The message box of the system, modal to `parent` where there is one;
+// ShowMessageBox has written the text on stderr already.
+void ShowSystemMessageBox(const std::string& title, const std::string& text, SDL_Window* parent);
 
 }  // namespace platform

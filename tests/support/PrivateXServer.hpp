@@ -1,8 +1,10 @@
 #pragma once
 // An X server of the test's own (Xvfb), for displays the shared virtual one
 // cannot stand for: one reached over TCP, as a display on another machine is,
-// and one that admits only clients with its authorisation cookie. It picks a
-// free display number itself and ends with the object.
+// and one that admits only clients with its authorisation cookie (WriteCookieFile).
+// It picks a free display number itself and ends with the object.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -14,7 +16,26 @@
 #include "tests/support/Files.hpp"
 #include "tests/support/Programs.hpp"
 
-namespace e2e {
+namespace testsupport {
+
+// An authority file with one MIT-MAGIC-COOKIE-1 for any display of this machine
+// (the X server takes every entry of the file it is given): a server started
+// with "-auth FILE" refuses every client without the cookie.
+inline void WriteCookieFile(const std::filesystem::path& file) {
+    std::string bytes;
+    const auto field = [&](const std::string& text) {
+        bytes += static_cast<char>(text.size() >> 8);
+        bytes += static_cast<char>(text.size() & 0xFF);
+        bytes += text;
+    };
+    bytes += '\x01';  // family 256: a local connection
+    bytes += '\x00';
+    field("quorvane-test");
+    field("0");
+    field("MIT-MAGIC-COOKIE-1");
+    field("0123456789abcdef");
+    ASSERT_TRUE(WriteFile(file, bytes));
+}
 
 class PrivateXServer {
 public:
@@ -31,7 +52,7 @@ public:
         // Xvfb writes the number once it takes connections.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (number_.empty() && std::chrono::steady_clock::now() < end && !server_->Poll()) {
-            const std::string text = testsupport::ReadFile(setup.log);
+            const std::string text = ReadFile(setup.log);
             if (!text.empty() && text.back() == '\n') number_ = text.substr(0, text.size() - 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -41,12 +62,12 @@ public:
     bool Started() const { return !number_.empty(); }
     // The display's number, "7" for ":7".
     const std::string& Number() const { return number_; }
-    std::string Errors() const { return testsupport::ReadFile(errors_); }
+    std::string Errors() const { return ReadFile(errors_); }
 
 private:
-    std::optional<testsupport::StartedProgram> server_;
+    std::optional<StartedProgram> server_;
     std::string number_;
     std::filesystem::path errors_;
 };
 
-}  // namespace e2e
+}  // namespace testsupport
