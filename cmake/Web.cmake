@@ -23,6 +23,20 @@ set(QV_WEB_PAGE_FILES ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js ${QV_WE
     ${QV_WEB_SOURCE}/make.css ${QV_WEB_SOURCE}/make.js ${QV_GREETING_FACE})
 qv_media_from_native_build(${QV_WEB_STAGE})
 
+# What the pages know of a greeting (its limits and defaults, the link's format,
+# the face's file name), written as greeting-facts.js by the native build's
+# greeting_facts from the program's own, so that no page repeats them.
+set(QV_GREETING_FACTS ${QV_NATIVE_BUILD}/bin/greeting_facts${CMAKE_HOST_EXECUTABLE_SUFFIX})
+if(NOT EXISTS ${QV_GREETING_FACTS})
+  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no greeting_facts: build its `greeting_facts` target first")
+endif()
+add_custom_command(OUTPUT ${QV_WEB_STAGE}/greeting-facts.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
+  COMMAND ${QV_GREETING_FACTS} ${QV_WEB_STAGE}/greeting-facts.js
+  DEPENDS ${QV_GREETING_FACTS}
+  COMMENT "Writing the greeting's facts for the pages"
+  VERBATIM)
+
 # The page's head: its title and the link preview that chat apps and social
 # sites show for a link to it, filled in by the native build's page_head (the
 # filler quorvane-greeting uses for a greeting's page) with the caption of the
@@ -93,6 +107,7 @@ add_custom_target(web-page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quorvane>
           $<TARGET_FILE_DIR:quorvane>/quorvane.wasm ${QV_WEB_PAGE_FILES} ${QV_WEB_PREVIEW} ${QV_WEB_STAGE}
   DEPENDS quorvane media ${QV_WEB_PAGE_FILES} ${QV_WEB_STAGE}/index.html ${QV_WEB_PREVIEW}
+          ${QV_WEB_STAGE}/greeting-facts.js
   COMMENT "Staging the page in ${QV_WEB_STAGE}"
   VERBATIM)
 add_custom_target(web-zip
