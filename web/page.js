@@ -208,7 +208,7 @@
   var fragment = location.hash.replace(/^#/, '');
   if (/(^|&)greeting=/.test(fragment)) {
     Module.greetingLink = fragment;
-    Module.greetingFace = download('DejaVuSans-Bold.ttf');
+    Module.greetingFace = download(window.QuorvaneGreeting.face);
   }
   window.addEventListener('hashchange', function () { location.reload(); });
 
