@@ -2,10 +2,10 @@
 # WebAssembly as quorvane.js + quorvane.wasm, drawing with WebGL 2 and playing
 # through the browser's audio. The page (web/) loads the program and media.asdb
 # from beside itself; preview.png beside it is its link preview's picture.
-# make.html makes links that carry a greeting, which the page renders with the
-# greeting's face (DejaVuSans-Bold.ttf, fetched only for such a link). Target
-# web-zip stages the page in quorvane-web/ and packs quorvane-web.zip; the page
-# folder is what a static web server publishes.
+# make.html makes links that carry a greeting (and shows them as QR codes),
+# which the page renders with the greeting's face (DejaVuSans-Bold.ttf, fetched
+# only for such a link). Target web-zip stages the page in quorvane-web/ and
+# packs quorvane-web.zip; the page folder is what a static web server publishes.
 include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
 
 set(QV_WEB_STAGE ${CMAKE_BINARY_DIR}/quorvane-web)
@@ -35,6 +35,23 @@ add_custom_command(OUTPUT ${QV_WEB_STAGE}/greeting-facts.js
   COMMAND ${QV_GREETING_FACTS} ${QV_WEB_STAGE}/greeting-facts.js
   DEPENDS ${QV_GREETING_FACTS}
   COMMENT "Writing the greeting's facts for the pages"
+  VERBATIM)
+
+# make.html draws the link as a QR code with qrcode-generator (npm, MIT): the
+# version web/package-lock.json pins is installed into the build folder, and
+# the stage takes its one browser script, which needs nothing else.
+find_program(QV_NPM npm REQUIRED)
+set(QV_PAGE_LIBRARIES ${CMAKE_BINARY_DIR}/page-libraries)
+add_custom_command(OUTPUT ${QV_WEB_STAGE}/qrcode.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_PAGE_LIBRARIES} ${QV_WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_WEB_SOURCE}/package.json ${QV_WEB_SOURCE}/package-lock.json
+          ${QV_PAGE_LIBRARIES}
+  COMMAND ${QV_NPM} ci --no-audit --no-fund --ignore-scripts --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E copy ${QV_PAGE_LIBRARIES}/node_modules/qrcode-generator/dist/qrcode.js
+          ${QV_WEB_STAGE}/qrcode.js
+  WORKING_DIRECTORY ${QV_PAGE_LIBRARIES}
+  DEPENDS ${QV_WEB_SOURCE}/package.json ${QV_WEB_SOURCE}/package-lock.json
+  COMMENT "Taking make.html's QR code library (qrcode-generator)"
   VERBATIM)
 
 # The page's head: its title and the link preview that chat apps and social
@@ -107,7 +124,7 @@ add_custom_target(web-page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quorvane>
           $<TARGET_FILE_DIR:quorvane>/quorvane.wasm ${QV_WEB_PAGE_FILES} ${QV_WEB_PREVIEW} ${QV_WEB_STAGE}
   DEPENDS quorvane media ${QV_WEB_PAGE_FILES} ${QV_WEB_STAGE}/index.html ${QV_WEB_PREVIEW}
-          ${QV_WEB_STAGE}/greeting-facts.js
+          ${QV_WEB_STAGE}/greeting-facts.js ${QV_WEB_STAGE}/qrcode.js
   COMMENT "Staging the page in ${QV_WEB_STAGE}"
   VERBATIM)
 add_custom_target(web-zip
