@@ -232,6 +232,7 @@
       } else {
         qrNote.textContent = 'Guests scan it with a phone\'s camera to open the greeting.';
       }
+      qrNote.classList.toggle('warning', !!link && !qr);
     }
     qrBox.hidden = !link;
     qrCanvas.hidden = !qr;
