@@ -657,7 +657,8 @@ describe(`make.html in ${engineName}`, () => {
   // from the first word on.
   const names = {
     'a name that plays': { name: 'Ada', shows: 'running' },
-    'a name too long for the logo': { name: 'M'.repeat(40), shows: 'message', text: /^The link's name: is too long for the logo/ },
+    'a name too long for the logo': { name: 'M'.repeat(40), shows: 'message',
+      text: /^The link's name: 'M{40}' is too long for the logo: / },
     'a name with a control character': { name: 'Ad\u0007a', shows: 'message', text: /^The link's name: control character U\+0007/ },
   };
   const transitions = [
