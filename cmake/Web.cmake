@@ -2,11 +2,11 @@
 # WebAssembly as quorvane.js + quorvane.wasm, drawing with WebGL 2 and playing
 # through the browser's audio. The page (web/) loads the program and media.asdb
 # from beside itself; preview.png beside it is its link preview's picture.
-# make.html makes links that carry a greeting, which the page's greeting
-# renderer (greeting-render.js + .wasm) makes into the archive from the slices
-# of the greeting's faces in faces/: both fetched only for such a link. Target
-# web-zip stages the page in quorvane-web/ and packs quorvane-web.zip; the page
-# folder is what a static web server publishes.
+# make.html makes links that carry a greeting (and shows them as QR codes),
+# which the page's greeting renderer (greeting-render.js + .wasm) makes into the
+# archive from the slices of the greeting's faces in faces/: both fetched only
+# for such a link. Target web-zip stages the page in quorvane-web/ and packs
+# quorvane-web.zip; the page folder is what a static web server publishes.
 include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
 
 set(QV_WEB_STAGE ${CMAKE_BINARY_DIR}/quorvane-web)
@@ -16,6 +16,37 @@ set(QV_WEB_SOURCE ${CMAKE_SOURCE_DIR}/web)
 set(QV_WEB_PAGE_FILES ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js ${QV_WEB_SOURCE}/make.html
     ${QV_WEB_SOURCE}/make.css ${QV_WEB_SOURCE}/make.js)
 qv_media_from_native_build(${QV_WEB_STAGE})
+
+# What the pages know of a greeting (its limits and defaults, the link's format,
+# the face's file name), written as greeting-facts.js by the native build's
+# greeting_facts from the program's own, so that no page repeats them.
+set(QV_GREETING_FACTS ${QV_NATIVE_BUILD}/bin/greeting_facts${CMAKE_HOST_EXECUTABLE_SUFFIX})
+if(NOT EXISTS ${QV_GREETING_FACTS})
+  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no greeting_facts: build its `greeting_facts` target first")
+endif()
+add_custom_command(OUTPUT ${QV_WEB_STAGE}/greeting-facts.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
+  COMMAND ${QV_GREETING_FACTS} ${QV_WEB_STAGE}/greeting-facts.js
+  DEPENDS ${QV_GREETING_FACTS}
+  COMMENT "Writing the greeting's facts for the pages"
+  VERBATIM)
+
+# make.html draws the link as a QR code with qrcode-generator (npm, MIT): the
+# version web/package-lock.json pins is installed into the build folder, and
+# the stage takes its one browser script, which needs nothing else.
+find_program(QV_NPM npm REQUIRED)
+set(QV_PAGE_LIBRARIES ${CMAKE_BINARY_DIR}/page-libraries)
+add_custom_command(OUTPUT ${QV_WEB_STAGE}/qrcode.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_PAGE_LIBRARIES} ${QV_WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_WEB_SOURCE}/package.json ${QV_WEB_SOURCE}/package-lock.json
+          ${QV_PAGE_LIBRARIES}
+  COMMAND ${QV_NPM} ci --no-audit --no-fund --ignore-scripts --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E copy ${QV_PAGE_LIBRARIES}/node_modules/qrcode-generator/dist/qrcode.js
+          ${QV_WEB_STAGE}/qrcode.js
+  WORKING_DIRECTORY ${QV_PAGE_LIBRARIES}
+  DEPENDS ${QV_WEB_SOURCE}/package.json ${QV_WEB_SOURCE}/package-lock.json
+  COMMENT "Taking make.html's QR code library (qrcode-generator)"
+  VERBATIM)
 
 # The page's head: its title and the link preview that chat apps and social
 # sites show for a link to it, filled in by the native build's page_head (the
@@ -112,7 +143,7 @@ add_custom_target(web-page ALL
           $<TARGET_FILE_DIR:quorvane>/quorvane.wasm $<TARGET_FILE:greeting-render>
           $<TARGET_FILE_DIR:greeting-render>/greeting-render.wasm ${QV_WEB_PAGE_FILES} ${QV_WEB_PREVIEW} ${QV_WEB_STAGE}
   DEPENDS quorvane greeting-render media ${QV_WEB_PAGE_FILES} ${QV_WEB_STAGE}/index.html ${QV_WEB_PREVIEW}
-          ${QV_WEB_SLICES_STAMP}
+          ${QV_WEB_SLICES_STAMP} ${QV_WEB_STAGE}/greeting-facts.js ${QV_WEB_STAGE}/qrcode.js
   COMMENT "Staging the page in ${QV_WEB_STAGE}"
   VERBATIM)
 add_custom_target(web-zip

@@ -17,6 +17,18 @@
   // A download that gets no data for this long has failed.
   var kStallMs = 30000;
 
+  // In make.html's preview the page tells its parent what it shows ('running'
+  // or 'message', with the message's text) and for which address, so that the
+  // form never takes an earlier page's word for the current link. The address
+  // is the one the page started with: a new fragment reloads it. Only a parent
+  // of the page's own origin hears it.
+  var startFragment = location.hash.replace(/^#/, '');
+  function tellParent() {
+    if (window.parent === window) return;
+    window.parent.postMessage({ quorvanePage: state.show, fragment: startFragment,
+      message: state.show === 'message' ? message.lastChild.textContent : '' }, '/');
+  }
+
   function showMessage(title, text) {
     message.textContent = '';
     var heading = document.createElement('h1');
@@ -31,6 +43,7 @@
     loading.hidden = true;
     fullscreenButton.hidden = true;
     state.show = 'message';
+    tellParent();
   }
 
   function programMissing(name) {
@@ -185,6 +198,7 @@
         if (state.show === 'loading') state.show = 'running';
         loading.hidden = true;
         delete state.loading;
+        tellParent();
       }
     },
     onFixedClockStopped: function (tick) { state.stoppedTick = String(tick); },

@@ -17,16 +17,21 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A static server for the page folder. Per path, `answers` may replace the
 // file (`status`, `body`), hold it (`hold`: the headers and half the bytes,
-// then nothing more until the server closes), pace it (`bytesPerSecond`) or
-// leave its length out (`noLength`).
+// then nothing more until the server closes), pace it (`bytesPerSecond`),
+// answer it late (`delayMs`) or leave its length out (`noLength`). `requests`
+// lists the paths asked for, in order.
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.png': 'image/png' };
 
 export function startServer(folder, answers = {}) {
   const sockets = new Set();
-  const server = http.createServer((request, response) => {
+  const requests = [];
+  const server = http.createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
+    requests.push(name);
     const answer = answers[name] ?? {};
+    if (answer.delayMs) await sleep(answer.delayMs);
+    if (response.destroyed) return;
     if (answer.status !== undefined) {
       response.writeHead(answer.status, { 'Content-Type': 'application/octet-stream' });
       response.end(answer.body ?? '');
@@ -69,6 +74,7 @@ export function startServer(folder, answers = {}) {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({
       url: `http://127.0.0.1:${server.address().port}/`,
+      requests,
       close() {
         for (const socket of sockets) socket.destroy();
         server.close();

@@ -30,20 +30,25 @@ const kLink = '#greeting=1.' + Buffer.from('FFD7001E90FF4\nZoë\n\nSto lat, Zoë
   'Χρόνια πολλά\nС днём рождения\n', 'utf8').toString('base64url');
 
 let raw = 0, gzip = 0;
-const total = (what) => console.log(`${what.padEnd(14)} ${String(raw).padStart(9)} bytes, gzip -9 ${String(gzip).padStart(9)}`);
+const total = (what) => console.log(`${what.padEnd(17)} ${String(raw).padStart(9)} bytes, gzip -9 ${String(gzip).padStart(9)}`);
 const count = (name) => {
   const bytes = fs.readFileSync(path.join(folder, name));
   const packed = zlib.gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
   gzip += packed;
-  console.log(`${name.padEnd(14)} ${String(bytes.length).padStart(9)} bytes, gzip -9 ${String(packed).padStart(9)}`);
+  console.log(`${name.padEnd(17)} ${String(bytes.length).padStart(9)} bytes, gzip -9 ${String(packed).padStart(9)}`);
 };
-['quorvane.wasm', 'quorvane.js', 'media.asdb', 'index.html', 'page.js', 'page.css'].forEach(count);
+['quorvane.wasm', 'quorvane.js', 'media.asdb', 'index.html', 'greeting-facts.js', 'page.js', 'page.css'].forEach(count);
 total('all');
 // The face is fetched for a link's greeting only.
 count('DejaVuSans-Bold.ttf');
 total('with a link');
-console.log(`preview.png    ${String(fs.statSync(path.join(folder, 'preview.png')).size).padStart(9)} bytes (fetched by link previews only)`);
+// make.html's own files; its preview then loads the page's.
+raw = 0;
+gzip = 0;
+['make.html', 'make.css', 'make.js', 'qrcode.js'].forEach(count);
+total('make.html');
+console.log(`preview.png       ${String(fs.statSync(path.join(folder, 'preview.png')).size).padStart(9)} bytes (fetched by link previews only)`);
 
 const served = await startServer(folder);
 try {

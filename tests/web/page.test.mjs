@@ -547,8 +547,6 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
     assert.ok(link.startsWith(`${use.url}#greeting=1.`), link);
     assert.ok(link.length <= 2000, `${link.length} characters`);
     assert.match(await page.$eval('#length', (l) => l.textContent), new RegExp(`^${link.length} characters\\.$`));
-    await page.click('#copy');
-    await waitForState(page, () => document.body.dataset.copied !== undefined, 10000, console);
     await page.close();
 
     // Opened, it plays with the caption as the page's title.
@@ -612,6 +610,291 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
       assert.equal(await page.evaluate(() => document.body.dataset.firstFrameMs), undefined);
       await page.close();
     });
+  }
+});
+
+// make.html itself: its preview's word on the link, the preview loaded once per
+// link, the program's limits and defaults, sharing or copying the link, and the
+// link as a QR code that a phone's camera reads back (zbarimg here).
+describe(`make.html in ${engineName}`, () => {
+  const use = useBrowser();
+  const fragmentOf = (text) => 'greeting=1.' + Buffer.from(text, 'utf8').toString('base64url');
+
+  async function openMaker(url, options) {
+    const opened = await openPage(use.browser, new URL('make.html', url).href, options);
+    await waitForState(opened.page, () => document.body.dataset.ready === 'yes', 10000, opened.console);
+    return opened;
+  }
+
+  // The form filled as a person leaves it (each field set, with its input
+  // event), without typing every key; as many line fields as lines.
+  async function fillGreeting(page, { name, caption = '', lines = [] }) {
+    await page.evaluate((name, caption, lines) => {
+      const add = document.getElementById('add-line');
+      while (document.querySelectorAll('#line-list input.line').length < lines.length) add.click();
+      const set = (field, value) => {
+        field.value = value;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      };
+      set(document.getElementById('name'), name);
+      set(document.getElementById('caption'), caption);
+      document.querySelectorAll('#line-list input.line').forEach((field, i) => set(field, lines[i] ?? ''));
+    }, name, caption, lines);
+    return page.$eval('#link', (l) => l.value);
+  }
+
+  // The page in the preview has started for the current link and shows what it
+  // shows for good: its first frame or its message.
+  const previewSettled = () => {
+    const frame = document.getElementById('preview');
+    const shown = frame.contentDocument?.body?.dataset.show;
+    return frame.contentDocument !== window.earlierPreview && (shown === 'running' || shown === 'message') &&
+      frame.contentWindow.location.hash.replace(/^#/, '') === document.body.dataset.fragment;
+  };
+
+  // A slow server keeps the earlier page in the frame for a while after the
+  // link changes; what the form says under the preview must be the new link's,
+  // from the first word on.
+  const names = {
+    'a name that plays': { name: 'Ada', shows: 'running' },
+    'a name too long for the logo': { name: 'M'.repeat(40), shows: 'message',
+      text: /^The link's name: 'M{40}' is too long for the logo: / },
+    'a name with a control character': { name: 'Ad\u0007a', shows: 'message', text: /^The link's name: control character U\+0007/ },
+  };
+  const transitions = [
+    ['a name that plays', 'a name too long for the logo'],
+    ['a name too long for the logo', 'a name that plays'],
+    ['a name too long for the logo', 'a name with a control character'],
+  ];
+  for (const [from, to] of transitions) {
+    test(`the preview's word follows the link from ${from} to ${to}, however slow the server`, async () => {
+      const slow = await startServer(pageFolder, { 'index.html': { delayMs: 500 } });
+      try {
+        const { page, console } = await openMaker(slow.url);
+        const said = () => page.evaluate(() => ({ preview: document.body.dataset.preview,
+          problem: document.getElementById('problem').hidden ? null : document.getElementById('problem').textContent }));
+        const check = async (expected, seen) => {
+          const now = await said();
+          assert.equal(now.preview, expected.shows, `${JSON.stringify(now)}; seen: ${JSON.stringify(seen)}`);
+          if (expected.text) assert.match(now.problem ?? '', expected.text);
+          else assert.equal(now.problem, null, 'the problem line shows while the preview plays');
+        };
+        await fillGreeting(page, { name: names[from].name });
+        await waitForState(page, previewSettled, 120000, console);
+        await waitForState(page, (shows) => document.body.dataset.preview === shows, 10000, console, names[from].shows);
+        await check(names[from]);
+
+        // Every word the form says from the change on.
+        await page.evaluate(() => {
+          window.earlierPreview = document.getElementById('preview').contentDocument;
+          window.previewSeen = [];
+          const note = () => {
+            const problem = document.getElementById('problem');
+            window.previewSeen.push({ preview: document.body.dataset.preview, problem: problem.hidden ? null : problem.textContent });
+          };
+          new MutationObserver(note).observe(document.body, { attributes: true, attributeFilter: ['data-preview'] });
+          new MutationObserver(note).observe(document.getElementById('problem'),
+            { attributes: true, childList: true, characterData: true, subtree: true });
+        });
+        await fillGreeting(page, { name: names[to].name });
+        await waitForState(page, previewSettled, 120000, console);
+        // Time for a word from any page to arrive.
+        await sleep(1000);
+        const seen = await page.evaluate(() => window.previewSeen);
+        await check(names[to], seen);
+        for (const word of seen) {
+          assert.ok(word.preview === 'loading' || word.preview === names[to].shows,
+            `the form took the earlier page's word for the new link: ${JSON.stringify(seen)}`);
+          if (word.problem !== null) assert.match(word.problem, names[to].text ?? /^$/, JSON.stringify(seen));
+        }
+        await page.close();
+      } finally {
+        slow.close();
+      }
+    });
+  }
+
+  test('a visit loads the preview once, and each new link once more', async () => {
+    const counted = await startServer(pageFolder);
+    try {
+      const { page, console } = await openMaker(counted.url);
+      const loads = () => ['index.html', 'quorvane.wasm'].map((name) => counted.requests.filter((r) => r === name).length);
+      await waitForState(page, () => document.body.dataset.preview === 'running', 120000, console);
+      // Past the pause after which a change reaches the preview.
+      await sleep(2000);
+      assert.deepEqual(loads(), [1, 1], `requests: ${counted.requests.join(', ')}`);
+      await page.type('#name', 'Ada');
+      await waitForState(page, previewSettled, 120000, console);
+      await sleep(2000);
+      assert.deepEqual(loads(), [2, 2], `requests: ${counted.requests.join(', ')}`);
+      await page.close();
+    } finally {
+      counted.close();
+    }
+  });
+
+  test("the form keeps the program's limits and defaults", async () => {
+    const { page } = await openMaker(use.url);
+    await page.type('#name', 'Ada');
+    // A name alone: colours and the number of lines, the name, no caption, no lines.
+    const alone = await page.evaluate(() => document.body.dataset.fragment);
+    assert.equal(alone, fragmentOf('C742FE3602430\nAda\n\n'));
+    // The defaults the fields show, typed in, are still the name alone.
+    const shown = await page.evaluate(() => ({ caption: document.getElementById('caption').placeholder,
+      lines: [...document.querySelectorAll('#line-list input.line')].map((l) => l.placeholder) }));
+    assert.equal(shown.lines.length, 2, JSON.stringify(shown));
+    await page.type('#caption', shown.caption);
+    for (const [i, line] of shown.lines.entries()) await page.type(`#line-list li:nth-child(${i + 1}) input`, line);
+    assert.equal(await page.evaluate(() => document.body.dataset.fragment), alone, JSON.stringify(shown));
+
+    // At most 40 characters of a name, 100 of a caption, 160 of a line, 8 lines.
+    for (const [field, limit] of [['#name', 40], ['#caption', 100], ['#line-list li:nth-child(1) input', 160]]) {
+      await page.$eval(field, (f) => { f.value = ''; });
+      await page.type(field, 'é'.repeat(limit + 3));
+      assert.equal(await page.$eval(field, (f) => f.value.length), limit, field);
+    }
+    while (!(await page.$eval('#add-line', (b) => b.disabled))) await page.click('#add-line');
+    assert.equal(await page.$$eval('#line-list input.line', (l) => l.length), 8);
+    await page.close();
+  });
+
+  // The share sheet where the browser has one (a phone), the clipboard
+  // elsewhere; a sheet closed unused copies nothing.
+  const sending = [
+    { name: 'a phone with a share sheet', share: 'takes it', phone: true, button: 'Share', sent: 'share' },
+    { name: 'a share sheet closed unused', share: 'closed', button: 'Share', sent: undefined },
+    { name: 'a browser without a share sheet', share: 'none', button: 'Copy', sent: 'clipboard' },
+  ];
+  for (const c of sending) {
+    test(`${c.name}: the button says ${c.button} and sends the link so`, async () => {
+      const phone = c.phone && engine.phone;
+      const viewport = phone ? { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } : kDesktop;
+      const page = await use.browser.newPage();
+      await page.setViewport(viewport);
+      await page.evaluateOnNewDocument((share) => {
+        window.sinks = { shared: [], copied: [] };
+        if (share === 'none') {
+          delete Navigator.prototype.share;
+          delete Navigator.prototype.canShare;
+        } else {
+          Object.defineProperty(Navigator.prototype, 'canShare', { configurable: true, value: () => true });
+          Object.defineProperty(Navigator.prototype, 'share', { configurable: true, value: (data) => {
+            window.sinks.shared.push({ ...data });
+            return share === 'closed' ? Promise.reject(new DOMException('closed', 'AbortError')) : Promise.resolve();
+          } });
+        }
+        Object.defineProperty(Navigator.prototype, 'clipboard', { configurable: true, get: () => ({
+          writeText: (text) => {
+            window.sinks.copied.push(text);
+            return Promise.resolve();
+          },
+        }) });
+      }, c.share);
+      await page.goto(new URL('make.html', use.url).href, { waitUntil: 'load' });
+      await waitForState(page, () => document.body.dataset.ready === 'yes', 10000, []);
+      assert.equal(await page.$eval('#share', (b) => [b.disabled, b.textContent].join(' ')), `true ${c.button}`);
+      await page.type('#name', 'Ada');
+      const link = await page.$eval('#link', (l) => l.value);
+      if (phone) await page.tap('#share');
+      else await page.click('#share');
+      if (c.sent) await waitForState(page, () => document.body.dataset.sent !== undefined, 10000, []);
+      else await sleep(1000);
+      const after = await page.evaluate(() => ({ sent: document.body.dataset.sent, ...window.sinks,
+        button: document.getElementById('share').textContent }));
+      assert.equal(after.sent, c.sent, JSON.stringify(after));
+      assert.deepEqual(after.shared, c.share === 'none' ? [] : [{ title: 'Happy Birthday Ada!', url: link }]);
+      assert.deepEqual(after.copied, c.sent === 'clipboard' ? [link] : []);
+      assert.equal(after.button, { share: 'Shared', clipboard: 'Copied' }[c.sent] ?? c.button);
+      if (phone) {
+        await page.screenshot({ path: path.join(outputFolder, `make-page-phone-${engineName}.png`), fullPage: true });
+      }
+      await page.close();
+    });
+  }
+
+  // The code follows the link, drawn crisp (whole device pixels per module,
+  // black and white only) with its quiet zone, at error correction M while the
+  // link fits and L for longer ones; past what a QR code holds it says so.
+  const kZbarImg = '/usr/bin/zbarimg';
+  const zbarMissing = !fs.existsSync(kZbarImg) && !process.env.QV_REQUIRE_WEB_TEST ?
+    'no zbarimg (Debian package zbar-tools)' : false;
+  const plain = { name: 'N'.repeat(40), caption: 'c'.repeat(100), lines: new Array(8).fill('l'.repeat(160)) };
+  const codes = [
+    { name: 'a name alone', greeting: { name: 'Ada' }, level: 'M', fullscreen: true, picture: 'make-page' },
+    { name: 'the longest greeting of plain letters', greeting: plain, level: 'M', longest: true },
+    { name: 'a Greek greeting past what level M holds', greeting: { name: 'Zoë', lines: new Array(8).fill('α'.repeat(110)) },
+      level: 'L' },
+    { name: 'a greeting longer than any QR code holds', greeting: { name: 'Zoë', lines: new Array(8).fill('α'.repeat(160)) },
+      tooLong: true },
+    { name: 'a name alone again', greeting: { name: 'Zoë' }, level: 'M' },
+  ];
+  for (const ratio of [1, 2]) {
+    test(`the QR code reads back as the link as it changes, at ${ratio} device pixels a pixel`, { skip: zbarMissing },
+      async (t) => {
+        assert.ok(fs.existsSync(kZbarImg), `${kZbarImg} is missing: install zbar-tools`);
+        const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-qr-'));
+        const { page } = await openMaker(use.url, { viewport: { ...kDesktop, deviceScaleFactor: ratio } });
+        try {
+          for (const c of codes) {
+            await t.test(c.name, async () => {
+              const link = await fillGreeting(page, c.greeting);
+              await waitForState(page, () => document.body.dataset.qr !== 'pending', 10000, []);
+              const drawn = await page.evaluate(() => {
+                const canvas = document.getElementById('qr-code');
+                const box = canvas.getBoundingClientRect();
+                const state = document.body.dataset;
+                return { qr: state.qr, width: canvas.width, height: canvas.height, cssWidth: box.width,
+                  shown: getComputedStyle(canvas).display !== 'none', note: document.getElementById('qr-note').textContent,
+                  modules: Number(state.qrModules), module: Number(state.qrModulePixels), level: state.qrLevel };
+              });
+              const shown = JSON.stringify({ ...drawn, link: link.length });
+              if (c.longest) assert.ok(link.length >= 1900 && link.length <= 2000, shown);
+              if (c.tooLong) {
+                assert.equal(drawn.qr, 'too long', shown);
+                assert.equal(drawn.shown, false, shown);
+                assert.match(drawn.note, new RegExp(`^Too long for a QR code: ${link.length.toLocaleString('en')} characters`));
+                return;
+              }
+              assert.equal(drawn.qr, 'shown', shown);
+              assert.equal(drawn.level, c.level, shown);
+              const decode = async (name) => {
+                const file = path.join(scratch, `${name}.png`);
+                await (await page.$('#qr-code')).screenshot({ path: file });
+                const png = readPng(file);
+                let grey = 0;
+                for (let i = 0; i < png.data.length; i += 4) {
+                  if (png.data[i] !== png.data[i + 1] || png.data[i] !== png.data[i + 2] ||
+                      (png.data[i] !== 0 && png.data[i] !== 255)) {
+                    ++grey;
+                  }
+                }
+                assert.equal(grey, 0, `the code is not crisp: ${grey} pixels are neither black nor white (${file})`);
+                assert.equal(execFileSync(kZbarImg, ['--nodbus', '--raw', '-q', '-Sdisable', '-Sqrcode.enable', file], { encoding: 'latin1' }), `${link}\n`);
+                if (c.picture) fs.copyFileSync(file, path.join(outputFolder, `${c.picture}-qr-${engineName}-${ratio}x.png`));
+              };
+              // Whole device pixels per module, shown at its own size, four modules of quiet zone.
+              assert.equal(drawn.width, drawn.module * (drawn.modules + 8), shown);
+              assert.ok(Math.abs(drawn.cssWidth * ratio - drawn.width) < 0.5, `the code is scaled: ${shown}`);
+              assert.ok(drawn.module >= 2, shown);
+              await decode('page');
+              if (c.picture) {
+                await page.screenshot({ path: path.join(outputFolder, `${c.picture}-${engineName}-${ratio}x.png`), fullPage: true });
+              }
+              if (c.fullscreen) {
+                await page.click('#qr-fullscreen');
+                await waitForState(page, (module) => document.body.dataset.qrFullscreen === 'on' &&
+                  Number(document.body.dataset.qrModulePixels) > module, 10000, [], drawn.module);
+                await decode('fullscreen');
+                await page.click('#qr-code');
+                await waitForState(page, () => document.body.dataset.qrFullscreen === 'off', 10000, []);
+              }
+            });
+          }
+        } finally {
+          await page.close();
+          fs.rmSync(scratch, { recursive: true, force: true });
+        }
+      });
   }
 });
 
