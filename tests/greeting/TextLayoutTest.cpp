@@ -58,12 +58,13 @@ TEST_F(Layout, EachClusterIsDrawnWholeInTheFaceOfItsScript) {
         for (const PlacedGlyph& glyph : line.glyphs) EXPECT_EQ(FaceName(glyph), c.face);
         EXPECT_GT(line.width, 0);
     }
-    // Mixed: each part in its own face, spaces and digits with the letters before them.
+    // Mixed: each part in its own face; the CJK face draws CJK characters only,
+    // so the space and digits after the name are DejaVu's.
     const TextLine mixed = Lay(U"Hi \u674E\u5A1C 2025");
     std::map<std::string, int> faces;
     for (const PlacedGlyph& glyph : mixed.glyphs) ++faces[FaceName(glyph)];
-    EXPECT_EQ(faces["DejaVu Sans Bold"], 3) << "Hi and its space";
-    EXPECT_EQ(faces["Noto Sans CJK SC Bold"], 7) << "the name, the space and the year";
+    EXPECT_EQ(faces["Noto Sans CJK SC Bold"], 2) << "the name";
+    EXPECT_EQ(faces["DejaVu Sans Bold"], 8) << "the rest";
 }
 
 TEST_F(Layout, MarksStayWithTheirLetter) {
