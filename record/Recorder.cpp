@@ -171,12 +171,16 @@ public:
 // How the video is encoded with libx264, for sending in chats. The "fast"
 // preset at CRF 23 keeps the fire, the stars and the scrolling text crisp
 // (docs/recording.md has the measure) at about 1.7 Mbit/s; the faster presets
-// blur the logo's fire first, the slower ones cost more time than they save
-// bytes. The rate stays under 1.6 Mbit/s beyond what an 11 Mbit buffer takes up,
-// so that 30 s of any greeting stay under 8 MB: 1.6 × 30 + 11 Mbit of picture
-// and 30 × 128 kbit of sound. High profile, which phones and browsers decode.
-const std::vector<std::string> kX264Settings{"-c:v",     "libx264", "-preset",  "fast",   "-crf",       "23",
-                                             "-maxrate", "1600k",   "-bufsize", "11000k", "-profile:v", "high"};
+// soften the text and the logo's fire first, the slower ones cost more time
+// than they save bytes. The rate stays under 1.6 Mbit/s beyond what an 11 Mbit
+// buffer takes up, so that 30 s of any greeting stay under 8 MB: 1.6 × 30 + 11
+// Mbit of picture and 30 × 128 kbit of sound. Two threads: the recorder draws
+// beside them, and x264's default of one and a half a core spends a tenth more
+// processor time for the same picture. High profile, which phones and browsers
+// decode.
+const std::vector<std::string> kX264Settings{"-c:v",     "libx264",  "-preset",    "fast",     "-crf",
+                                             "23",       "-maxrate", "1600k",      "-bufsize", "11000k",
+                                             "-threads", "2",        "-profile:v", "high"};
 const std::vector<std::string> kAudioSettings{"-c:a", "aac", "-b:a", "128k"};
 
 // H.264 through ffmpeg's standard input; the audio waits in a WAV file and is
