@@ -22,11 +22,12 @@ bool ReadWhole(const std::string& text, std::int64_t& value) {
 }
 
 bool IsFlag(std::string_view name) {
-    return name == "--help" || name == "-h" || name == "--version" || name == "--trace-startup";
+    return name == "--help" || name == "-h" || name == "--version" || name == "--trace-startup" || name == "--portrait";
 }
 
 bool TakesValue(std::string_view name) {
-    return name == "--seconds" || name == "--output" || name == "--frames" || name == "--start" || name == "--media";
+    return name == "--seconds" || name == "--output" || name == "--frames" || name == "--start" || name == "--media" ||
+           name == "--fade";
 }
 
 std::string Format(double value) {
@@ -39,6 +40,17 @@ std::string Format(double value) {
 }  // namespace
 
 std::int64_t RecordFrameCount(double seconds) { return RoundHalfEven(seconds * ShowTicksPerSecond); }
+
+int RecordTickStep(const TRecordOptions& options) { return options.Frames.empty() ? VideoTickStep : 1; }
+
+std::int64_t RecordTickCount(const TRecordOptions& options) {
+    const std::int64_t step = RecordTickStep(options);
+    return (RecordFrameCount(options.Seconds) + step - 1) / step * step;
+}
+
+double RecordFadeSeconds(const TRecordOptions& options) {
+    return options.Fade.value_or(options.Frames.empty() ? DefaultVideoFadeSeconds : 0.0);
+}
 
 bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOptions& options, std::string& error) {
     options = TRecordOptions{};
@@ -61,6 +73,10 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOption
             options.TraceStartup = true;
             continue;
         }
+        if (name == "--portrait") {
+            options.Portrait = true;
+            continue;
+        }
         if (name == "--seconds") {
             double seconds = 0.0;
             if (!ReadNumber(value, seconds)) {
@@ -76,6 +92,17 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOption
                 return false;
             }
             options.Seconds = seconds;
+        } else if (name == "--fade") {
+            double fade = 0.0;
+            if (!ReadNumber(value, fade)) {
+                error = "--fade takes a number of seconds, not '" + value + "'";
+                return false;
+            }
+            if (fade < 0.0 || fade > MaxRecordSeconds) {
+                error = "--fade must be between 0 and " + Format(MaxRecordSeconds) + ", not " + value;
+                return false;
+            }
+            options.Fade = fade;
         } else if (name == "--start") {
             std::int64_t start = 0;
             if (!ReadWhole(value, start)) {
@@ -109,14 +136,19 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, TRecordOption
 std::string RecordUsage() {
     return "Usage: quorvane-record [options]\n"
            "Plays the Quorvane birthday show without a window or sound device, on a fixed\n"
-           "clock of 60 frames per second, and writes it to an MP4 video (H.264 810x610, AAC\n"
-           "audio, through ffmpeg) or to numbered PNG frames and a WAV file.\n"
+           "clock of 60 ticks per second, and writes it to an MP4 video made for sending in\n"
+           "chats (H.264 810x610 at 30 frames per second with AAC audio, through ffmpeg;\n"
+           "30 seconds take about 7 MB) or to numbered PNG frames, one a tick, and a WAV file.\n"
            "\n"
            "Options:\n"
            "  --seconds N    length to write, in seconds (default 30; at most " +
            Format(MaxRecordSeconds) +
            ")\n"
            "  --output FILE  the MP4 file to write (default quorvane.mp4)\n"
+           "  --portrait     720x1280, for a phone's status or story: the show centred,\n"
+           "                 the greeting's caption above it\n"
+           "  --fade N       the last N seconds fade to black and silence (default 2 for\n"
+           "                 a video, 0 for frames; 0 ends as the show is)\n"
            "  --frames DIR   write frame-NNNNNN.png (numbered by tick) and audio.wav into DIR\n"
            "                 instead of a video; DIR is created if its parent exists\n"
            "  --start N      first tick to write (default 0, the first frame); the show\n"

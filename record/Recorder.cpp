@@ -18,7 +18,11 @@
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/system/ChildProcess.hpp"
 #include "platform/system/StartupTrace.hpp"
+#include "record/Ending.hpp"
+#include "record/PortraitCaption.hpp"
+#include "record/PortraitFrame.hpp"
 #include "record/RecordSession.hpp"
+#include "show/Unit1.hpp"
 
 namespace fs = std::filesystem;
 
@@ -164,12 +168,28 @@ public:
     virtual fs::path Written() const = 0;
 };
 
+// How the video is encoded with libx264, for sending in chats. The "fast"
+// preset at CRF 23 keeps the fire, the stars and the scrolling text crisp
+// (docs/recording.md has the measure) at about 1.7 Mbit/s; the faster presets
+// soften the text and the logo's fire first, the slower ones cost more time
+// than they save bytes. The rate stays under 1.6 Mbit/s beyond what an 11 Mbit
+// buffer takes up, so that 30 s of any greeting stay under 8 MB: 1.6 × 30 + 11
+// Mbit of picture and 30 × 128 kbit of sound. Two threads: the recorder draws
+// beside them, and x264's default of one and a half a core spends a tenth more
+// processor time for the same picture. High profile, which phones and browsers
+// decode.
+const std::vector<std::string> kX264Settings{"-c:v",     "libx264",  "-preset",    "fast",     "-crf",
+                                             "23",       "-maxrate", "1600k",      "-bufsize", "11000k",
+                                             "-threads", "2",        "-profile:v", "high"};
+const std::vector<std::string> kAudioSettings{"-c:a", "aac", "-b:a", "128k"};
+
 // H.264 through ffmpeg's standard input; the audio waits in a WAV file and is
 // muxed in (as AAC) by a second, short ffmpeg run once the video is complete.
 class VideoSink final : public FrameSink {
 public:
     // `stop`, when given, is the recorder's Ctrl-C flag.
-    VideoSink(fs::path output, const std::atomic<bool>* stop) : output_(std::move(output)), stop_(stop) {}
+    VideoSink(fs::path output, IntSize size, const std::atomic<bool>* stop)
+        : output_(std::move(output)), size_(size), stop_(stop) {}
     ~VideoSink() override { Abandon(); }
 
     bool Begin(std::string& error) override {
@@ -199,21 +219,32 @@ public:
         }
         if (!Run({"-hide_banner", "-nostdin", "-encoders"}, error)) return false;
         const bool x264 = ReadAll(log_).find(" libx264 ") != std::string::npos;
-        std::vector<std::string> arguments{
-            "-hide_banner", "-loglevel",
-            "error",        "-y",
-            "-f",           "rawvideo",
-            "-pix_fmt",     "rgba",
-            "-s",           std::to_string(ShowClientSize.width) + "x" + std::to_string(ShowClientSize.height),
-            "-r",           std::to_string(RecordFrameRate),
-            "-i",           "-",
-            "-an"};
+        // The colours are turned into BT.709 and the stream says so, so that
+        // every player turns them back alike (untagged, some take BT.601).
+        std::vector<std::string> arguments{"-hide_banner",
+                                           "-loglevel",
+                                           "error",
+                                           "-y",
+                                           "-f",
+                                           "rawvideo",
+                                           "-pix_fmt",
+                                           "rgba",
+                                           "-s",
+                                           std::to_string(size_.width) + "x" + std::to_string(size_.height),
+                                           "-r",
+                                           std::to_string(VideoFrameRate),
+                                           "-i",
+                                           "-",
+                                           "-an",
+                                           "-vf",
+                                           "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p"};
         if (x264) {
-            arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "20"});
+            arguments.insert(arguments.end(), kX264Settings.begin(), kX264Settings.end());
         } else {
-            arguments.insert(arguments.end(), {"-c:v", "h264"});
+            arguments.insert(arguments.end(), {"-c:v", "h264", "-b:v", "1600k"});
         }
-        arguments.insert(arguments.end(), {"-pix_fmt", "yuv420p", "-f", "mp4", video_.string()});
+        arguments.insert(arguments.end(), {"-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
+                                           "-color_trc", "bt709", "-f", "mp4", video_.string()});
         if (!encoder_.Start(ffmpeg_, arguments, log_)) {
             error = encoder_.Error();
             return false;
@@ -256,11 +287,13 @@ public:
             error = "cannot write " + audio_.string() + ": " + wav_.Error();
             return false;
         }
-        if (!Run({"-hide_banner",  "-nostdin",  "-loglevel",     "error", "-y",    "-i",
-                  video_.string(), "-i",        audio_.string(), "-map",  "0:v:0", "-map",
-                  "1:a:0",         "-c:v",      "copy",          "-c:a",  "aac",   "-b:a",
-                  "192k",          "-movflags", "+faststart",    "-f",    "mp4",   muxed_.string()},
-                 error)) {
+        std::vector<std::string> mux{"-hide_banner", "-nostdin",      "-loglevel", "error",         "-y",
+                                     "-i",           video_.string(), "-i",        audio_.string(), "-map",
+                                     "0:v:0",        "-map",          "1:a:0",     "-c:v",          "copy"};
+        mux.insert(mux.end(), kAudioSettings.begin(), kAudioSettings.end());
+        // The index goes before the data, so that a player starts before the whole file is there.
+        mux.insert(mux.end(), {"-movflags", "+faststart", "-f", "mp4", muxed_.string()});
+        if (!Run(mux, error)) {
             error = "ffmpeg could not add the audio: " + error;
             return false;
         }
@@ -320,6 +353,7 @@ private:
     }
 
     fs::path output_;
+    IntSize size_;
     const std::atomic<bool>* stop_;
     fs::path ffmpeg_;
     fs::path video_, audio_, muxed_, log_;
@@ -333,7 +367,7 @@ private:
 // frame-NNNNNN.png per tick and audio.wav in one folder.
 class FolderSink final : public FrameSink {
 public:
-    explicit FolderSink(fs::path folder) : folder_(std::move(folder)) {}
+    FolderSink(fs::path folder, IntSize size) : folder_(std::move(folder)), size_(size) {}
     ~FolderSink() override { Abandon(); }
 
     bool Begin(std::string& error) override {
@@ -365,7 +399,7 @@ public:
     bool AddFrame(std::vector<std::uint8_t> rgba, std::int64_t tick, std::string& error) override {
         const fs::path name = folder_ / FrameFileName(tick);
         const fs::path partial = folder_ / ("." + FrameFileName(tick) + "." + suffix_);
-        if (!platform::EncodePng(partial, ShowClientSize, rgba)) {
+        if (!platform::EncodePng(partial, size_, rgba)) {
             RemoveQuietly(partial);
             error = "cannot write " + partial.string() + " (is the disk full?)";
             return false;
@@ -423,6 +457,7 @@ public:
 
 private:
     fs::path folder_;
+    IntSize size_;
     fs::path audio_;
     std::string suffix_;
     platform::WavWriter wav_;
@@ -442,14 +477,22 @@ std::string FrameFileName(std::int64_t tick) {
 
 TRecordResult Record(const TRecordOptions& options, const RecordProgress& progress, const std::atomic<bool>* stop) {
     TRecordResult result;
-    const std::int64_t frames = RecordFrameCount(options.Seconds);
-    const std::int64_t total = options.Start + frames;
+    const std::int64_t ticks = RecordTickCount(options);
+    const std::int64_t total = options.Start + ticks;
+    const int step = RecordTickStep(options);
+    const std::int64_t frames = ticks / step;
+    const int frameRate = ShowTicksPerSecond / step;
+    const IntSize showSize = options.Portrait ? PortraitShowSize : ShowClientSize;
+    const IntSize frameSize = options.Portrait ? PortraitSize : ShowClientSize;
+    const std::int64_t samplesPerTick = RecordSampleRate / ShowTicksPerSecond;
+    const TEnding ending(RecordFadeSeconds(options), frames - 1, frameRate, ticks * samplesPerTick - 1,
+                         RecordSampleRate);
 
     std::unique_ptr<FrameSink> sink;
     if (options.Frames.empty()) {
-        sink = std::make_unique<VideoSink>(options.Output, stop);
+        sink = std::make_unique<VideoSink>(options.Output, frameSize, stop);
     } else {
-        sink = std::make_unique<FolderSink>(options.Frames);
+        sink = std::make_unique<FolderSink>(options.Frames, frameSize);
     }
     auto fail = [&](std::string error) {
         sink->Abandon();
@@ -467,31 +510,47 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
     platform::TraceStartup("output opened");
     if (!session.Start()) return fail(session.Error());
     result.Surface = session.Surface();
+    std::unique_ptr<TPortraitFrame> portrait;
+    if (options.Portrait) {
+        CaptionPicture caption;
+        if (!DrawPortraitCaption(session.Form().ShownGreeting().caption, caption, error)) return fail(error);
+        portrait = std::make_unique<TPortraitFrame>(caption);
+    }
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<float> audio;
     audio.reserve(static_cast<std::size_t>(platform::FixedClock::kSamplesPerFrame) * 2);
-    for (std::int64_t frame = 0; frame < total; ++frame) {
+    std::int64_t written = 0;  // frames
+    std::int64_t samples = 0;  // sample frames
+    for (std::int64_t tick = 0; tick < total; ++tick) {
         if (stop != nullptr && stop->load()) {
             result.Interrupted = true;
             return fail("interrupted");
         }
-        const bool written = frame >= options.Start;
+        const bool heard = tick >= options.Start;
+        const bool seen = heard && (tick - options.Start) % step == 0;
         audio.clear();
-        session.PlayFrame(written, audio);
-        if (written) {
-            std::vector<std::uint8_t> rgba = session.ScaledFrame(ShowClientSize);
-            if (rgba.size() != static_cast<std::size_t>(ShowClientSize.width) * ShowClientSize.height * 4) {
+        session.PlayFrame(seen, audio);
+        if (seen) {
+            std::vector<std::uint8_t> rgba = session.ScaledFrame(showSize);
+            if (rgba.size() != static_cast<std::size_t>(showSize.width) * showSize.height * 4) {
                 return fail("the device could not read a frame back");
             }
-            if (!sink->AddFrame(std::move(rgba), frame, error)) {
+            if (portrait) rgba = portrait->Compose(rgba);
+            ending.FadePicture(written++, rgba);
+            if (!sink->AddFrame(std::move(rgba), tick, error)) {
                 result.Interrupted = stop != nullptr && stop->load();
                 return fail(result.Interrupted ? "interrupted" : error);
             }
-            if (frame == options.Start) platform::TraceStartup("first frame written");
+            if (tick == options.Start) platform::TraceStartup("first frame written");
         }
-        if (written && !sink->AddAudio(audio.data(), audio.size() / 2, error)) return fail(error);
-        if (progress) progress(frame + 1, total);
+        if (heard) {
+            const std::size_t count = audio.size() / 2;
+            ending.FadeMusic(samples, audio.data(), count);
+            samples += static_cast<std::int64_t>(count);
+            if (!sink->AddAudio(audio.data(), count, error)) return fail(error);
+        }
+        if (progress) progress(tick + 1, total);
     }
     if (!sink->Finish(error)) return fail(error);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -499,8 +558,8 @@ TRecordResult Record(const TRecordOptions& options, const RecordProgress& progre
     result.Ok = true;
     result.Written = sink->Written();
     result.Frames = frames;
-    result.Seconds = static_cast<double>(frames) / RecordFrameRate;
+    result.Seconds = static_cast<double>(frames) / frameRate;
     result.Bytes = sink->Bytes();
-    result.FramesPerSecond = elapsed > 0.0 ? static_cast<double>(total) / elapsed : 0.0;
+    result.Speed = elapsed > 0.0 ? static_cast<double>(total) / ShowTicksPerSecond / elapsed : 0.0;
     return result;
 }

@@ -23,7 +23,7 @@ struct TRecordResult {
     std::int64_t Frames = 0;        // frames written
     double Seconds = 0.0;           // their length
     std::uintmax_t Bytes = 0;       // size of everything written
-    double FramesPerSecond = 0.0;   // frames played (written or not) per second of wall time
+    double Speed = 0.0;             // seconds of the show played (written or not) per second of wall time
     std::string Surface;            // where the frames were drawn
 };
 
@@ -31,7 +31,9 @@ struct TRecordResult {
 using RecordProgress = std::function<void(std::int64_t played, std::int64_t total)>;
 
 // Plays the show from its start and writes `options.Seconds` from tick
-// `options.Start` on. Checks the output folder and, for a video, the ffmpeg
+// `options.Start` on: every tick as a PNG frame, or every other one into the
+// video, in the portrait form if asked, ending with the fade of
+// RecordFadeSeconds. Checks the output folder and, for a video, the ffmpeg
 // program before anything is played. A set `stop` ends the run as interrupted.
 TRecordResult Record(const TRecordOptions& options, const RecordProgress& progress = {},
                      const std::atomic<bool>* stop = nullptr);

@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane-record: %s\n", result.Error.c_str());
         return result.Interrupted ? 130 : 1;
     }
-    std::printf("quorvane-record: wrote %s: %lld frames, %.2f s, %s (%.1f frames per second)\n",
+    std::printf("quorvane-record: wrote %s: %lld frames, %.2f s, %s (%.1f times real time)\n",
                 result.Written.string().c_str(), static_cast<long long>(result.Frames), result.Seconds,
-                Megabytes(result.Bytes).c_str(), result.FramesPerSecond);
+                Megabytes(result.Bytes).c_str(), result.Speed);
     return 0;
 }

@@ -105,6 +105,8 @@ public:
     platform::ImageList* Images() const { return images_.get(); }
     platform::FontList* Fonts() const { return fonts_.get(); }
     platform::MediaArchive* Archive() const { return archive_.get(); }
+    // The greeting played: the archive's, or the show's own when it has none.
+    const Greeting& ShownGreeting() const { return greeting_; }
     TStarField* StarField() const { return starField_.get(); }
 
     // --- the show's state

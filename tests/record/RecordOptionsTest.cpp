@@ -1,6 +1,7 @@
 // The recorder's command line.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--start", "999999999"}, "between 0"}, BadCase{{"--output", ""}, "non-empty"},
                     BadCase{{"--media", ""}, "non-empty"}, BadCase{{"--media"}, "needs a value"},
                     BadCase{{"--verbose"}, "unknown option '--verbose'"}, BadCase{{"extra.mp4"}, "unexpected argument"},
-                    BadCase{{"--output", "a.mp4", "--frames", "dir"}, "exclude each other"}),
+                    BadCase{{"--output", "a.mp4", "--frames", "dir"}, "exclude each other"},
+                    BadCase{{"--fade", "-1"}, "between 0 and 3600"}, BadCase{{"--fade", "soon"}, "not 'soon'"},
+                    BadCase{{"--fade", "4000"}, "between 0 and 3600"}, BadCase{{"--fade"}, "needs a value"}),
     testsupport::NameFromPrinted());
 
 TEST(RecordOptions, VersionIsAskedForAnywhereOnTheLine) {
@@ -106,6 +109,39 @@ TEST(RecordOptions, MediaNamesTheArchivePlayed) {
     EXPECT_EQ(options.Media, std::filesystem::path("zoe/media.asdb"));
 }
 
+// A video shows every other tick and ends with a fade; PNG frames are every
+// tick, unfaded unless asked; the length is kept, in whole frames of each.
+TEST(RecordOptions, VideoAndFramesDifferInStepLengthAndFade) {
+    const struct {
+        std::vector<std::string> arguments;
+        int step;
+        std::int64_t ticks;
+        double fade;
+        bool portrait;
+    } cases[] = {
+        {{}, 2, 1800, 2.0, false},
+        {{"--frames", "shots"}, 1, 1800, 0.0, false},
+        {{"--seconds", "0.05"}, 2, 4, 2.0, false},  // three ticks: the video's frames are two ticks long
+        {{"--seconds", "0.05", "--frames", "shots"}, 1, 3, 0.0, false},
+        {{"--fade", "0"}, 2, 1800, 0.0, false},
+        {{"--fade=3.5", "--frames", "shots"}, 1, 1800, 3.5, false},
+        {{"--portrait", "--seconds", "10"}, 2, 600, 2.0, true},
+        {{"--portrait", "--frames", "shots", "--seconds", "1"}, 1, 60, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream name;
+        PrintArguments(c.arguments, &name);
+        SCOPED_TRACE(name.str());
+        TRecordOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseRecordOptions(c.arguments, options, error)) << error;
+        EXPECT_EQ(RecordTickStep(options), c.step);
+        EXPECT_EQ(RecordTickCount(options), c.ticks);
+        EXPECT_EQ(RecordFadeSeconds(options), c.fade);
+        EXPECT_EQ(options.Portrait, c.portrait);
+    }
+}
+
 TEST(RecordFrameCount, RoundsToWholeFrames) {
     EXPECT_EQ(RecordFrameCount(30.0), 1800);
     EXPECT_EQ(RecordFrameCount(0.5), 30);
@@ -126,8 +162,8 @@ TEST(RecordOptions, StartUpTraceIsOffUnlessAskedFor) {
 
 TEST(RecordUsage, NamesEveryOption) {
     const std::string usage = RecordUsage();
-    for (const char* option :
-         {"--seconds", "--output", "--frames", "--start", "--version", "--trace-startup", "--help"}) {
+    for (const char* option : {"--seconds", "--output", "--portrait", "--fade", "--frames", "--start", "--version",
+                               "--trace-startup", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

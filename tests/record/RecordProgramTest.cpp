@@ -1,5 +1,6 @@
-// quorvane-record run as a program: repeatable recordings, a real video, and
-// bad input that ends in one line of error and leaves no file behind.
+// quorvane-record run as a program: repeatable recordings and bad input that
+// ends in one line of error and leaves no file behind (the video itself:
+// ChatVideoTest.cpp).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -174,28 +175,6 @@ TEST_F(RecordProgram, RecordingsAreRepeatable) {
     const std::string lateAudio = ReadFile(late / "audio.wav");
     ASSERT_EQ(lateAudio.size(), 44u + 30u * 800u * 4u);
     EXPECT_TRUE(lateAudio.compare(44, 20u * 800u * 4u, audio, 44 + 100u * 800u * 4u, 20u * 800u * 4u) == 0);
-}
-
-TEST_F(RecordProgram, WritesAnH264AndAacVideo) {
-    const fs::path ffprobe = platform::FindProgram("ffprobe");
-    ASSERT_FALSE(ffprobe.empty()) << "ffprobe is needed to look into the video";
-    const fs::path video = temp_ / "show.mp4";
-    const Outcome outcome = Run("--seconds 1 --output " + Quote(video.string()));
-    ASSERT_EQ(outcome.code, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("60 frames"), std::string::npos) << outcome.out;
-    EXPECT_EQ(Entries(temp_), (std::set<std::string>{"show.mp4"}));
-
-    const ProgramRun probe = RunProgram(
-        ffprobe,
-        {"-v", "error", "-show_entries", "stream=codec_name,width,height,r_frame_rate,sample_rate,channels,nb_frames",
-         "-of", "default=noprint_wrappers=1", video.string()},
-        logs_.Path());
-    ASSERT_EQ(probe.exitCode, 0) << probe.errors;
-    const std::string streams = probe.output;
-    for (const char* line : {"codec_name=h264", "width=810", "height=610", "r_frame_rate=60/1", "nb_frames=60",
-                             "codec_name=aac", "sample_rate=48000", "channels=2"}) {
-        EXPECT_NE(streams.find(line), std::string::npos) << line << " not in\n" << streams;
-    }
 }
 
 struct BadInput {

@@ -1,5 +1,5 @@
 // What the browser tests and figures share: a static server for the page
-// folder on 127.0.0.1, and the two engines, each launched headless with
+// folder (or the recorder's videos) on 127.0.0.1, and the two engines, each launched headless with
 // puppeteer-core: Debian's Chromium (WebGL 2 in SwiftShader, Chrome's DevTools
 // protocol) and Debian's Firefox ESR (WebGL 2 on Mesa's llvmpipe, WebDriver
 // BiDi). Firefox gives WebGL only with an X display and lets an audio context
@@ -21,7 +21,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // answer it late (`delayMs`) or leave its length out (`noLength`). `requests`
 // lists the paths asked for, in order.
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.png': 'image/png' };
+  '.png': 'image/png', '.mp4': 'video/mp4' };
 
 export function startServer(folder, answers = {}) {
   const sockets = new Set();

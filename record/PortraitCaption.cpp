@@ -1,0 +1,14 @@
+#include "record/PortraitCaption.hpp"
+
+#include "greeting/FaceSet.hpp"
+#include "record/PortraitFrame.hpp"
+
+bool DrawPortraitCaption(const std::string& caption, CaptionPicture& out, std::string& error) {
+    std::string why;
+    FaceSet faces(FaceSet::InSystemFolders());
+    if (!DrawCaption(faces, caption, PortraitCaptionWidth, PortraitCaptionHeight, out, why)) {
+        error = "--portrait: " + why;
+        return false;
+    }
+    return true;
+}
