@@ -31,12 +31,14 @@ std::vector<std::u32string> Words(std::u32string_view text) {
 // Lays out and breaks the caption at the faces' current size.
 class Breaker {
 public:
-    Breaker(FaceSet& faces, TextDirection direction, CjkLanguage cjk) : faces_(faces), direction_(direction), cjk_(cjk) {}
+    Breaker(FaceSet& faces, TextDirection direction, CjkLanguage cjk)
+        : faces_(faces), direction_(direction), cjk_(cjk) {}
 
     // `run` laid out; false when a character is in no face.
     bool Lay(std::u32string_view run, TextLine& line) {
         LayoutFailure failure;
-        if (LayOutParagraph(faces_, run, platform::ParagraphDirection(run, direction_), cjk_, line, failure)) return true;
+        if (LayOutParagraph(faces_, run, platform::ParagraphDirection(run, direction_), cjk_, line, failure))
+            return true;
         failed_ = run[failure.character];
         return false;
     }
@@ -105,9 +107,9 @@ bool Draw(FaceSet& faces, const std::vector<TextLine>& lines, const platform::Ty
                                       static_cast<std::size_t>(x)) *
                                          4 +
                                      3];
-                    alpha = std::max(alpha, glyph.coverage[static_cast<std::size_t>(row) *
-                                                               static_cast<std::size_t>(glyph.width) +
-                                                           static_cast<std::size_t>(column)]);
+                    alpha = std::max(
+                        alpha, glyph.coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.width) +
+                                              static_cast<std::size_t>(column)]);
                 }
         }
     }

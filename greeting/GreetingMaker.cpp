@@ -453,9 +453,9 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
         }
     }
     if (!options.video.empty()) {
-        if (MakeResult recorded = RunRecorder(installation.recorder,
-                                              {"--media", PathText(archive), "--output", PathText(options.video)},
-                                              "--video: the recording failed");
+        std::vector<std::string> arguments{"--media", PathText(archive), "--output", PathText(options.video)};
+        if (options.portrait) arguments.emplace_back("--portrait");
+        if (MakeResult recorded = RunRecorder(installation.recorder, arguments, "--video: the recording failed");
             recorded.status != 0) {
             return recorded;
         }

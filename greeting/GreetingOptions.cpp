@@ -115,6 +115,10 @@ constexpr GreetingOption kOptions[] = {
      .value = "FILE",
      .help = "also record the first 30 seconds to FILE (MP4, through quorvane-record)",
      .store = StorePath<&GreetingOptions::video>},
+    {.name = "--portrait",
+     .help = "record the video upright, 720 x 1280, for a phone's status or story: the show in the middle, the "
+             "caption above it",
+     .store = StoreFlag<&GreetingOptions::portrait>},
     {.name = "--version", .help = "show the version", .store = StoreFlag<&GreetingOptions::version>},
     {.name = "--help", .alias = "-h", .help = "show this text", .store = StoreFlag<&GreetingOptions::help>},
 };
@@ -191,6 +195,10 @@ bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOpt
     }
     if (!options.url.empty() && options.web.empty()) {
         error = "--url goes with --web: it is where the web page will be published";
+        return false;
+    }
+    if (options.portrait && options.video.empty()) {
+        error = "--portrait goes with --video: it is the video's form";
         return false;
     }
     return true;

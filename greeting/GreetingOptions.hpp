@@ -22,6 +22,7 @@ struct GreetingOptions {
     std::filesystem::path web;          // the web page's folder to make
     std::string url;                    // where the web page will be published; empty: not known
     std::filesystem::path video;        // an MP4 to record, when set
+    bool portrait = false;              // the video for a phone's status: 720 × 1280, the caption above the show
     bool help = false;
     bool version = false;
 

@@ -107,16 +107,22 @@ TEST_P(Caption, IsCentredLinesWithinItsBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Caption,
-    testing::Values(CaptionCase{"OneLine", "Happy Birthday!", 640, 300, 1, false},
-                    CaptionCase{"BrokenAtBlanks", "Happy Birthday Glimmerax, and many more!", 640, 300, 3, false},
-                    CaptionCase{"BlanksCollapse", "  Happy    Birthday  ", 640, 300, 1, false},
-                    CaptionCase{"LongWordBrokenBetweenLetters", std::string(40, 'W'), 640, 400, 4, false},
-                    CaptionCase{"ShrunkToFitTheHeight",
-                                "Happy Birthday to the best friend anybody could wish for, with love from all of us",
-                                640, 130, 3, true},
-                    CaptionCase{"Accents", "Joyeux anniversaire Zoë, Ærøskøbing", 640, 300, 2, false},
-                    CaptionCase{"RightToLeft", "\u0639\u064A\u062F \u0645\u064A\u0644\u0627\u062F \u0633\u0639\u064A\u062F \u064A\u0627 \u0644\u064A\u0644\u0649", 640, 300, 1, false},
-                    CaptionCase{"NoBlanksBrokenBetweenClusters", "\u751F\u65E5\u5FEB\u4E50\u795D\u4F60\u5E78\u798F\u8EAB\u4F53\u5065\u5EB7\u4E07\u4E8B\u5982\u610F", 640, 300, 2, false}),
+    testing::Values(
+        CaptionCase{"OneLine", "Happy Birthday!", 640, 300, 1, false},
+        CaptionCase{"BrokenAtBlanks", "Happy Birthday Glimmerax, and many more!", 640, 300, 3, false},
+        CaptionCase{"BlanksCollapse", "  Happy    Birthday  ", 640, 300, 1, false},
+        CaptionCase{"LongWordBrokenBetweenLetters", std::string(40, 'W'), 640, 400, 4, false},
+        CaptionCase{"ShrunkToFitTheHeight",
+                    "Happy Birthday to the best friend anybody could wish for, with love from all of us", 640, 130, 3,
+                    true},
+        CaptionCase{"Accents", "Joyeux anniversaire Zoë, Ærøskøbing", 640, 300, 2, false},
+        CaptionCase{
+            "RightToLeft",
+            "\u0639\u064A\u062F \u0645\u064A\u0644\u0627\u062F \u0633\u0639\u064A\u062F \u064A\u0627 \u0644\u064A\u0644\u0649",
+            640, 300, 1, false},
+        CaptionCase{"NoBlanksBrokenBetweenClusters",
+                    "\u751F\u65E5\u5FEB\u4E50\u795D\u4F60\u5E78\u798F\u8EAB\u4F53\u5065\u5EB7\u4E07\u4E8B\u5982\u610F",
+                    640, 300, 2, false}),
     testsupport::NameFromPrinted());
 
 TEST_F(Caption, RefusesWhatItCannotDraw) {

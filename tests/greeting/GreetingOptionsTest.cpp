@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::vector<std::string> kBase{"--name", "Base", "--web", "page"};
+const std::vector<std::string> kBase{"--name", "Base", "--web", "page", "--video", "base.mp4"};
 
 GreetingOptions Parsed(std::vector<std::string> arguments, std::string& error) {
     arguments.insert(arguments.begin(), kBase.begin(), kBase.end());
@@ -41,6 +41,7 @@ TEST(GreetingOptions, EveryOptionTakesItsValueWrittenEitherWay) {
         {"--web", "zoe-page", [](GreetingOptions& o) { o.web = "zoe-page"; }},
         {"--url", "https://example.org/zoe", [](GreetingOptions& o) { o.url = "https://example.org/zoe"; }},
         {"--video", "zoe.mp4", [](GreetingOptions& o) { o.video = "zoe.mp4"; }},
+        {"--portrait", nullptr, [](GreetingOptions& o) { o.portrait = true; }},
         {"--version", nullptr, [](GreetingOptions& o) { o.version = true; }},
         {"--help", nullptr, [](GreetingOptions& o) { o.help = true; }},
         {"-h", nullptr, [](GreetingOptions& o) { o.help = true; }},
@@ -84,6 +85,7 @@ TEST(GreetingOptions, RefusesWhatItCannotTakeInOneLine) {
          "--url takes the address the page will be published at, http://... or https://..., not "
          "'https://example.org/ada/index.html': it names the file index.html: give the page's folder, "
          "https://example.org/ada/"},
+        {{"--name", "Ada", "--out", "zoe", "--portrait"}, "--portrait goes with --video: it is the video's form"},
         {{"--name", "Ada", "--web", "page", "--url=ftp://example.org/ada/"},
          "--url takes the address the page will be published at, http://... or https://..., not "
          "'ftp://example.org/ada/'"},
