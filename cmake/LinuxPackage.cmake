@@ -5,8 +5,8 @@
 # relative symbolic links to them. Only the show's four programs are
 # installed: no tests, benchmarks or media tools. The show's web page goes into
 # /usr/share/quorvane/web, where quorvane-greeting --web finds it: the web
-# build's page (make web puts it into the build's bin/web), its face a link to
-# the one of fonts-dejavu-core.
+# build's page (make web puts it into the build's bin/web), with its greeting
+# renderer and the slices of the greeting's faces it fetches for a link.
 set(QV_PACKAGE_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(QV_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-files)
 set(QV_PROGRAMS quorvane quorvane-record quorvane-greeting xpview)
@@ -24,11 +24,9 @@ set(QV_PACKAGE_PAGE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/web)
 install(CODE "if(NOT EXISTS \"${QV_PACKAGE_PAGE}/quorvane.wasm\")
   message(FATAL_ERROR \"${QV_PACKAGE_PAGE} holds no web page: make web puts it there\")
 endif()")
-install(DIRECTORY ${QV_PACKAGE_PAGE}/ DESTINATION share/quorvane/web PATTERN DejaVuSans-Bold.ttf EXCLUDE)
+install(DIRECTORY ${QV_PACKAGE_PAGE}/ DESTINATION share/quorvane/web)
 
-file(MAKE_DIRECTORY ${QV_PACKAGE_STAGE}/bin ${QV_PACKAGE_STAGE}/gzip ${QV_PACKAGE_STAGE}/web)
-file(CREATE_LINK ../../fonts/truetype/dejavu/DejaVuSans-Bold.ttf ${QV_PACKAGE_STAGE}/web/DejaVuSans-Bold.ttf SYMBOLIC)
-install(FILES ${QV_PACKAGE_STAGE}/web/DejaVuSans-Bold.ttf DESTINATION share/quorvane/web)
+file(MAKE_DIRECTORY ${QV_PACKAGE_STAGE}/bin ${QV_PACKAGE_STAGE}/gzip)
 set(man_pages)
 foreach(program ${QV_PROGRAMS})
   # install() copies a symbolic link as a link.
@@ -84,14 +82,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Library dependencies as dpkg-shlibdeps finds them in the programs. OpenGL
 # and EGL are opened by libepoxy at run time, where dpkg-shlibdeps cannot see
-# them; quorvane-greeting renders with the DejaVu face; ffmpeg makes the
-# recorder's videos. Run natively on Wayland (SDL_VIDEODRIVER=wayland), SDL
+# them; quorvane-greeting renders with the DejaVu face, and with the Noto faces
+# for the scripts DejaVu lacks (Arabic, Hebrew, Indian scripts, Thai: 42 MB
+# installed; Chinese, Japanese, Korean: 91 MB): without them a greeting in those
+# scripts is refused with the package's name; ffmpeg makes the recorder's videos. Run natively on Wayland (SDL_VIDEODRIVER=wayland), SDL
 # draws the window's title bar itself through libdecor where the compositor
 # leaves that to its clients (GNOME does); without a libdecor plugin the window
 # has neither title bar nor close button there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, libdecor-0-plugin-1-cairo")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, libdecor-0-plugin-1-cairo, fonts-noto-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -98,7 +98,7 @@ public:
         if (!failure) done_.emplace_back(from, to);
         return !failure;
     }
-    // Moves an old file out of the way of its new one; it goes once everything is in place.
+    // Moves an old file (or folder) out of the way of its new one; it goes once everything is in place.
     bool SetAside(const fs::path& file, const fs::path& aside, std::error_code& failure) {
         if (!Move(file, aside, failure)) return false;
         asides_.push_back(aside);
@@ -123,7 +123,7 @@ public:
     }
     void Finish() {
         std::error_code ignored;
-        for (const fs::path& aside : asides_) fs::remove(aside, ignored);
+        for (const fs::path& aside : asides_) fs::remove_all(aside, ignored);
         done_.clear();
         asides_.clear();
     }
@@ -184,7 +184,8 @@ public:
     }
 
     // Everything written under its final name, through `renames`, which can
-    // take it back. A folder in the way of a file is left alone: it fails.
+    // take it back. A folder in the way of a file is left alone: it fails; an
+    // old folder of the page (its faces) is set aside for the new one.
     bool Commit(Renames& renames, std::string& error) {
         std::error_code failure;
         const auto failed = [&](const fs::path& to) {
@@ -196,7 +197,9 @@ public:
             const fs::path file = target_ / name;
             std::error_code absent;
             const fs::file_status old = fs::symlink_status(file, absent);
-            if (fs::exists(old) && !fs::is_directory(old) && !renames.SetAside(file, Staged(name, "old"), failure)) {
+            const bool folderForFolder = fs::is_directory(old) && fs::is_directory(Staged(name, "tmp"), absent);
+            if (fs::exists(old) && (!fs::is_directory(old) || folderForFolder) &&
+                !renames.SetAside(file, Staged(name, "old"), failure)) {
                 return failed(file);
             }
             if (!renames.Move(Staged(name, "tmp"), file, failure)) return failed(file);

@@ -290,8 +290,10 @@ Installed Install(const fs::path& root, bool asPackage) {
     for (const char* name : {"quorvane-greeting", "quorvane-record", "quorvane", "media.asdb"}) {
         fs::copy_file(platform::ProgramFolder() / name, at.programs / name);
     }
-    for (const char* name : {"quorvane.wasm", "quorvane.js", "page.js", "make.html", "DejaVuSans-Bold.ttf",
-                             "index.html", "media.asdb", "preview.png"}) {
+    fs::create_directories(at.page / "faces");
+    for (const char* name :
+         {"quorvane.wasm", "quorvane.js", "page.js", "make.html", "greeting-render.js", "index.html", "media.asdb",
+          "preview.png", "faces/DejaVuSans-Bold.0.a.ttf", "faces/NotoSansArabic-Bold.ttf"}) {
         EXPECT_TRUE(testsupport::WriteFile(at.page / name, std::string("the page's ") + name));
     }
     return at;
@@ -320,9 +322,12 @@ TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsSti
 
         // The page's own files as installed; the page, its archive and its still the greeting's.
         const fs::path page = scratch / "zoe-page";
-        EXPECT_EQ(Tree(page), (std::set<std::string>{"DejaVuSans-Bold.ttf", "index.html", "make.html", "media.asdb",
-                                                     "page.js", "preview.png", "quorvane.js", "quorvane.wasm"}));
-        for (const char* name : {"DejaVuSans-Bold.ttf", "make.html", "page.js", "quorvane.js", "quorvane.wasm"}) {
+        EXPECT_EQ(Tree(page),
+                  (std::set<std::string>{"faces", "faces/DejaVuSans-Bold.0.a.ttf", "faces/NotoSansArabic-Bold.ttf",
+                                         "greeting-render.js", "index.html", "make.html", "media.asdb", "page.js",
+                                         "preview.png", "quorvane.js", "quorvane.wasm"}));
+        for (const char* name : {"faces/DejaVuSans-Bold.0.a.ttf", "faces/NotoSansArabic-Bold.ttf", "greeting-render.js",
+                                 "make.html", "page.js", "quorvane.js", "quorvane.wasm"}) {
             EXPECT_EQ(testsupport::ReadFile(page / name), std::string("the page's ") + name);
         }
         const auto records = testsupport::ReadArchive(page / "media.asdb");
@@ -361,7 +366,7 @@ TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsSti
                                                            {"--name", "Ada", "--web", "zoe-page"});
         ASSERT_EQ(again.exitCode, 0) << again.errors;
         EXPECT_TRUE(Tree(page).contains("note.txt"));
-        EXPECT_EQ(Tree(page).size(), 9u);
+        EXPECT_EQ(Tree(page).size(), 12u);
         const std::string adaHead = testsupport::ReadFile(page / "index.html");
         EXPECT_NE(adaHead.find("<title>Happy Birthday Ada!</title>"), std::string::npos);
         EXPECT_NE(adaHead.find("<meta property=\"og:image\" content=\"preview.png\">"), std::string::npos) << adaHead;
@@ -388,16 +393,16 @@ TEST(GreetingProgram, WebRefusesWhatItCannotMakeAndWritesNothing) {
          [](const fs::path& page) { fs::remove_all(page); },
          1,
          "--web: the show's web page is missing: there is no *"},
-        // As the package's face is, a link to fonts-dejavu-core's, here with the font gone.
+        // A file of the page that is a link to a file gone.
         {"a link to nothing in the page",
          {"--web", "page"},
          [](const fs::path& page) {
-             fs::remove(page / "DejaVuSans-Bold.ttf");
-             fs::create_symlink("../fonts/DejaVuSans-Bold.ttf", page / "DejaVuSans-Bold.ttf");
+             fs::remove(page / "make.html");
+             fs::create_symlink("../doc/make.html", page / "make.html");
          },
          1,
-         "--web: the show's web page is incomplete: PAGE/DejaVuSans-Bold.ttf is a link to "
-         "../fonts/DejaVuSans-Bold.ttf, which does not exist"},
+         "--web: the show's web page is incomplete: PAGE/make.html is a link to ../doc/make.html, which does not "
+         "exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
