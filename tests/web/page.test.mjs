@@ -592,13 +592,62 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
     }
   });
 
+  // Greetings in every script, as links: each plays as the page quorvane-greeting
+  // makes for it, drawn from the same records (the renderer lays them out from
+  // the faces' slices the link fetches).
+  const scripts = [
+    { name: 'Latin typed decomposed', greeting: ['Zoe\u0308', 'Wszystkiego najlepszego'] },
+    { name: 'Vietnamese', greeting: ['Nguyễn', 'Chúc mừng sinh nhật'] },
+    { name: 'Arabic', greeting: ['ليلى', 'عيد ميلاد سعيد'] },
+    { name: 'Hebrew', greeting: ['נועה', 'יום הולדת שמח'] },
+    { name: 'Devanagari', greeting: ['प्रिया', 'जन्मदिन मुबारक'] },
+    { name: 'Thai', greeting: ['สมชาย', 'สุขสันต์วันเกิด'] },
+    { name: 'Chinese', greeting: ['李娜', '生日快乐', '祝你幸福', '身体健康', '万事如意'] },
+    { name: 'Japanese', greeting: ['さくら', 'お誕生日おめでとう'] },
+    { name: 'Korean', greeting: ['지민', '생일 축하해요'] },
+    { name: 'Latin and Arabic in one line', greeting: ['Adam', 'Happy birthday عيد ميلاد سعيد'] },
+  ];
+  test('greetings in every script play from their links as quorvane-greeting makes them', async (t) => {
+    const program = process.env.QV_GREETING_PROGRAM;
+    assert.ok(program && fs.existsSync(program), `QV_GREETING_PROGRAM (${program}) is not the native quorvane-greeting`);
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-scripts-'));
+    const pages = await startServer(scratch);
+    try {
+      for (const [index, c] of scripts.entries()) {
+        await t.test(c.name, async (t) => {
+          const [name, ...lines] = c.greeting;
+          execFileSync(program, ['--name', name, ...lines.flatMap((line) => ['--line', line]), '--web',
+            path.join(scratch, String(index))]);
+          const fragment = fragmentOf(`C742FE360243${lines.length}\n${name}\n\n${lines.map((l) => l + '\n').join('')}`);
+          const fromLink = await frameAtTick(use.browser, `${use.url}#${fragment}`, kLogoTick);
+          const fromProgram = await frameAtTick(use.browser, `${pages.url}${index}/`, kLogoTick);
+          const differing = differingPixels(fromLink.frame.rgba, fromProgram.frame.rgba, kToleranceLevels);
+          t.diagnostic(`${differing} pixels differ`);
+          const pixels = kBackBuffer.width * kBackBuffer.height;
+          if (differing > kToleranceShare * pixels) {
+            for (const [whose, shot] of [['link', fromLink], ['program', fromProgram]]) {
+              writePng(path.join(outputFolder, `web-script-${index}-${whose}-${engineName}.png`), shot.frame.width,
+                shot.frame.height, shot.frame.rgba);
+            }
+          }
+          assert.ok(differing <= kToleranceShare * pixels,
+            `the link's ${c.name} greeting is not the one quorvane-greeting makes: ${differing} of ${pixels} pixels differ`);
+          assert.equal(fromLink.title, fromProgram.title);
+        });
+      }
+    } finally {
+      pages.close();
+      fs.rmSync(scratch, { recursive: true, force: true });
+    }
+  });
+
   const bad = [
     { name: 'a damaged link', fragment: 'greeting=1.Wk9F@', text: /^The link's greeting is damaged: character 5 of its data is '@'/ },
     { name: 'a link cut short', fragment: fragmentOf('FFD7001E90FF2\nZoë\n\nSto lat\n').slice(0, -6),
       text: /^The link's greeting is cut short: / },
     { name: 'a link of a later version', fragment: 'greeting=2.abc', text: /^The link's greeting has version 2, / },
-    { name: 'a name of characters no face has', fragment: fragmentOf('FFD7001E90FF0\n李娜\n\n'),
-      text: /U\+674E/ },
+    { name: 'a name of characters no face has', fragment: fragmentOf('FFD7001E90FF0\nதமிழ்\n\n'),
+      text: /^The link's name: character U\+0BA4 'த' at character 1 is in none of the greeting's faces$/ },
     { name: 'a blank name', fragment: fragmentOf('FFD7001E90FF0\n   \n\n'), text: /^The link's name: is blank$/ },
   ];
   for (const c of bad) {
