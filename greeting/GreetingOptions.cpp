@@ -123,10 +123,6 @@ constexpr GreetingOption kOptions[] = {
     {.name = "--help", .alias = "-h", .help = "show this text", .store = StoreFlag<&GreetingOptions::help>},
 };
 
-// An option without a way to take its value cannot be left to another's.
-static_assert(std::ranges::none_of(kOptions, [](const GreetingOption& option) { return option.store == nullptr; }),
-              "every option of the table needs its store");
-
 const GreetingOption* FindOption(std::string_view name) {
     const auto found = std::ranges::find_if(
         kOptions, [&](const GreetingOption& option) { return name == option.name || name == option.alias; });
@@ -179,7 +175,7 @@ bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOpt
         platform::CommandOption read;
         if (!platform::ReadCommandOption(arguments, i, IsFlag, TakesValue, read, error)) return false;
         const GreetingOption& option = *FindOption(read.name);
-        if (!option.store(read.value, options, error)) {
+        if (!option.store.take(read.value, options, error)) {
             error = std::string(option.name) + " " + error;
             return false;
         }

@@ -40,8 +40,13 @@ struct GreetingOption {
     // greeting's own defaults and limits rather than copied; null: nothing.
     std::string (*note)() = nullptr;
     // Takes the option's value (empty for a flag) into `options`; false, with
-    // `error` the words after the option's name, for a value it refuses.
-    bool (*store)(const std::string& value, GreetingOptions& options, std::string& error) = nullptr;
+    // `error` the words after the option's name, for a value it refuses. It has
+    // no default: an option of the table without its own does not compile.
+    struct Store {
+        using Function = bool (*)(const std::string& value, GreetingOptions& options, std::string& error);
+        constexpr Store(Function function) : take(function) {}
+        Function take;
+    } store;
 };
 
 // Every option, in the order --help lists them.
