@@ -1,8 +1,8 @@
 #pragma once
 // The logo's lettering: a name in capitals (where its script has capitals),
 // laid out in the greeting's faces (TextLayout.hpp), rendered large and fitted
-// into the logo's frame as a one-bit picture whose black
-// pixels become the burning logo's emitters.
+// into the logo's frame as a one-bit picture whose black pixels become the
+// burning logo's emitters.
 //
 // The fit keeps the letters' shape. The lettering fills the box's height
 // (rows 5 to 78) and is stretched sideways no more than the show's own
@@ -17,9 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Types.hpp"
-
 #include "greeting/TextLayout.hpp"
+#include "platform/core/Types.hpp"
 
 class FaceSet;
 

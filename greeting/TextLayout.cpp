@@ -66,10 +66,10 @@ enum class Choice { Drawn, Pending, Undrawable };
 
 // The first face, in the order of falling back for the cluster's script, that
 // draws it: the script's own face, DejaVu, then (for a cluster of no script of
-// its own) the others. A face missing from
-// the machine is passed over; if the script's own is missing and no other face
-// draws the cluster, the failure says so. A slice asked for and not there yet
-// ends the search: which face draws the cluster is known once it is there.
+// its own) the others. A face missing from the machine is passed over; if the
+// script's own is missing and no other face draws the cluster, the failure
+// says so. A slice asked for and not there yet ends the search: which face
+// draws the cluster is known once it is there.
 Choice ChooseFace(FaceSet& faces, std::u32string_view text, CjkLanguage cjk, Cluster& cluster, LayoutFailure& failure) {
     const std::size_t first = FaceOfScript(cluster.script, cjk);
     std::vector<std::size_t> order{first};
