@@ -20,7 +20,7 @@ bool StorePath(const std::string& value, GreetingOptions& options, std::string& 
         error = "needs a non-empty path";
         return false;
     }
-    options.*field = value;
+    options.*field = platform::PathFromUtf8(value);
     return true;
 }
 
