@@ -119,13 +119,16 @@ constexpr GreetingOption kOptions[] = {
     {.name = "--help", .alias = "-h", .help = "show this text", .store = StoreFlag<&GreetingOptions::help>},
 };
 
-// An option without a way to take its value cannot be left to another's.
-static_assert(std::ranges::none_of(kOptions, [](const GreetingOption& option) { return option.store == nullptr; }),
+// An option without a way to take its value cannot be left to another's. (Not
+// std::ranges: the web build's C++ library lacks its algorithms.)
+static_assert(std::none_of(std::begin(kOptions), std::end(kOptions),
+                           [](const GreetingOption& option) { return option.store == nullptr; }),
               "every option of the table needs its store");
 
 const GreetingOption* FindOption(std::string_view name) {
-    const auto found = std::ranges::find_if(
-        kOptions, [&](const GreetingOption& option) { return name == option.name || name == option.alias; });
+    const auto found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const GreetingOption& option) {
+        return name == option.name || name == option.alias;
+    });
     return found == std::end(kOptions) || name.empty() ? nullptr : found;
 }
 
