@@ -63,13 +63,14 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $(XVFB) $$b; done
 
 # The Windows zip: MinGW-w64 and Wine installed where missing, the libraries built
-# once into a prefix outside the tree, the media taken from the native build.
+# once into a prefix outside the tree, the media and the list of the greeting's
+# faces taken from the native build.
 windows-deps:
 	@scripts/install-windows-deps
 	@scripts/build-windows-deps
 
 windows: deps windows-deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target media -j $(JOBS)
+	cmake --build $(BUILD) --target media greeting_faces -j $(JOBS)
 	@test -f $(WINDOWS)/CMakeCache.txt || cmake -S . -B $(WINDOWS) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQV_WINDOWS_PREFIX=$$(scripts/build-windows-deps --prefix) \

@@ -7,21 +7,36 @@ include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
 file(GLOB QV_PREFIX_DLLS ${QV_WINDOWS_PREFIX}/bin/*.dll)
 qv_media_from_native_build(${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${QV_PREFIX_DLLS})
 
+# quorvane-greeting.exe finds the greeting's faces in faces/ beside itself
+# (Windows has neither DejaVu nor Noto): the files of Debian's packages that the
+# native build's greeting_faces lists, with the packages' licences.
+set(QV_FACES_TOOL ${QV_NATIVE_BUILD}/bin/greeting_faces${CMAKE_HOST_EXECUTABLE_SUFFIX})
+if(NOT EXISTS ${QV_FACES_TOOL})
+  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no greeting_faces: build its `greeting_faces` target first")
+endif()
+set(QV_FACE_LICENCES ${CMAKE_BINARY_DIR}/face-licences)
+add_custom_target(greeting-faces ALL
+  COMMAND ${CMAKE_COMMAND} -DTOOL=${QV_FACES_TOOL} -DFACES=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/faces
+          -DLICENCES=${QV_FACE_LICENCES} -P ${CMAKE_SOURCE_DIR}/cmake/scripts/CopyFaces.cmake
+  COMMENT "Taking the greeting's faces from Debian's font folders"
+  VERBATIM)
+
 set(QV_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/quorvane-windows.zip)
 find_program(QV_MINGW_OBJDUMP NAMES ${QV_MINGW_TRIPLE}-objdump REQUIRED)
 find_program(QV_MINGW_STRIP NAMES ${QV_MINGW_TRIPLE}-strip REQUIRED)
 # The show's programs, separated by "|" (a list would be split into several arguments).
-set(QV_WINDOWS_PROGRAMS "$<TARGET_FILE:quorvane>|$<TARGET_FILE:quorvane-record>")
+set(QV_WINDOWS_PROGRAMS "$<TARGET_FILE:quorvane>|$<TARGET_FILE:quorvane-record>|$<TARGET_FILE:quorvane-greeting>")
 add_custom_target(windows-zip
   COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${QV_WINDOWS_PROGRAMS}"
           -DMEDIA=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/media.asdb
+          -DFACES=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/faces -DFACE_LICENCES=${QV_FACE_LICENCES}
           -DPREFIX=${QV_WINDOWS_PREFIX} -DSYSTEM_LIBS=/usr/${QV_MINGW_TRIPLE}/lib
           -DOBJDUMP=${QV_MINGW_OBJDUMP} -DSTRIP=${QV_MINGW_STRIP}
           -DSTAGE=${CMAKE_BINARY_DIR}/package -DZIP=${QV_WINDOWS_ZIP}
           -DREADME=${CMAKE_SOURCE_DIR}/packaging/windows-readme.txt
           -DRUNTIME_LICENCE=/usr/share/doc/mingw-w64-x86-64-dev/copyright
           -P ${CMAKE_SOURCE_DIR}/cmake/scripts/PackWindows.cmake
-  DEPENDS media
+  DEPENDS media greeting-faces
   COMMENT "Packing ${QV_WINDOWS_ZIP}"
   VERBATIM)
 
@@ -36,14 +51,17 @@ set(QV_ICON_RESOURCE ${CMAKE_BINARY_DIR}/quorvane-icon.rc)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane.rc.in ${QV_ICON_RESOURCE} @ONLY)
 
 # The programs are defined after this file is read. The show is a windowed
-# program (no console opens beside it); the recorder stays a console program.
+# program (no console opens beside it); the recorder and the greeting maker stay
+# console programs.
 function(qv_windows_programs)
-  add_dependencies(windows-zip quorvane quorvane-record)
+  add_dependencies(windows-zip quorvane quorvane-record quorvane-greeting)
   set_target_properties(quorvane PROPERTIES WIN32_EXECUTABLE ON)
   target_sources(quorvane PRIVATE ${QV_ICON_RESOURCE})
   target_sources(quorvane-record PRIVATE ${QV_ICON_RESOURCE})
+  target_sources(quorvane-greeting PRIVATE ${QV_ICON_RESOURCE})
   # windres reads the icon file; a new drawing compiles the resource again.
-  set_source_files_properties(${QV_ICON_RESOURCE} DIRECTORY ${CMAKE_SOURCE_DIR}/show ${CMAKE_SOURCE_DIR}/record
+  set_source_files_properties(${QV_ICON_RESOURCE}
+                              DIRECTORY ${CMAKE_SOURCE_DIR}/show ${CMAKE_SOURCE_DIR}/record ${CMAKE_SOURCE_DIR}/greeting
                               PROPERTIES OBJECT_DEPENDS ${QV_WINDOWS_ICON})
 endfunction()
 cmake_language(DEFER CALL qv_windows_programs)

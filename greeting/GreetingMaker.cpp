@@ -17,6 +17,7 @@
 #include "platform/audio/ModuleLength.hpp"
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/ArchiveWriter.hpp"
+#include "platform/core/Target.hpp"
 #include "platform/media/MediaArchive.hpp"
 #include "platform/system/ChildProcess.hpp"
 
@@ -24,7 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kShowProgram = "quorvane";
+#ifdef QV_EXE_PROGRAMS
+constexpr const char* kProgramSuffix = ".exe";
+#else
+constexpr const char* kProgramSuffix = "";
+#endif
+const std::string kShowProgram = std::string("quorvane") + kProgramSuffix;
+const std::string kRecorderProgram = std::string("quorvane-record") + kProgramSuffix;
 constexpr const char* kArchiveName = "media.asdb";
 // The page's own file and the two files of a greeting's page that are the greeting's.
 constexpr const char* kPageFile = "index.html";
@@ -226,8 +233,9 @@ MakeResult CheckTexts(const Greeting& greeting) {
     return Result(0);
 }
 
-MakeResult MakeTextRecords(const Greeting& greeting, std::vector<platform::ArchiveEntry>& records) {
-    FaceSet faces(FaceSet::InSystemFolders());
+MakeResult MakeTextRecords(const Greeting& greeting, const FaceSet::Locator& locator,
+                           std::vector<platform::ArchiveEntry>& records) {
+    FaceSet faces(locator);
     return MakeGreetingRecords(greeting, faces, kOptionLabels, records);
 }
 
@@ -394,12 +402,27 @@ MakeResult WritePage(const std::string& pageTemplate, const Greeting& greeting, 
 }  // namespace
 
 ShowInstallation InstallationIn(const fs::path& folder) {
+    ShowInstallation installation{
+        folder / kShowProgram, folder / kRecorderProgram, folder / kArchiveName, {}, folder / "web", {}, {}};
     std::error_code failure;
-    const fs::path beside = folder / "web";
-    const fs::path page = fs::is_directory(beside, failure)
-                              ? beside
-                              : (folder / ".." / ".." / "share" / "quorvane" / "web").lexically_normal();
-    return ShowInstallation{folder / kShowProgram, folder / "quorvane-record", folder / kArchiveName, page, {}};
+#ifdef QV_EXE_PROGRAMS
+    for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+        std::string extension = PathText(entry->path().extension());
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".dll") installation.libraries.push_back(entry->path());
+    }
+    std::sort(installation.libraries.begin(), installation.libraries.end());
+#else
+    if (!fs::is_directory(installation.page, failure)) {
+        installation.page = (folder / ".." / ".." / "share" / "quorvane" / "web").lexically_normal();
+    }
+#endif
+#ifdef QV_FACES_BESIDE_PROGRAM
+    installation.faces = FaceSet::InFolder(folder / "faces");
+#else
+    installation.faces = FaceSet::InSystemFolders();
+#endif
+    return installation;
 }
 
 MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& installation) {
@@ -407,7 +430,7 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     // Texts first: a wrong name costs no work.
     if (MakeResult checked = CheckTexts(greeting); checked.status != 0) return checked;
     std::vector<platform::ArchiveEntry> own;
-    if (MakeResult made = MakeTextRecords(greeting, own); made.status != 0) return made;
+    if (MakeResult made = MakeTextRecords(greeting, installation.faces, own); made.status != 0) return made;
     if (!options.song.empty()) {
         if (MakeResult made = MakeSongRecord(options.song, own); made.status != 0) return made;
     }
@@ -440,7 +463,13 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     if (!CopyFile(installation.archive, archive, error) || !platform::ReplaceArchiveRecords(archive, own, error)) {
         return Result(1, first.Option() + ": " + error);
     }
-    if (folder && !LinkOrCopy(installation.show, out.File(kShowProgram), error)) return Result(1, "--out: " + error);
+    if (folder) {
+        // The show's program with the libraries it loads from beside itself.
+        if (!LinkOrCopy(installation.show, out.File(kShowProgram), error)) return Result(1, "--out: " + error);
+        for (const fs::path& library : installation.libraries)
+            if (!LinkOrCopy(library, out.File(PathText(library.filename())), error))
+                return Result(1, "--out: " + error);
+    }
     if (web) {
         if (folder && !CopyFile(archive, page.File(kArchiveName), error)) return Result(1, "--web: " + error);
         for (const std::string& name : pageFiles)

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "greeting/FaceSet.hpp"
 #include "greeting/GreetingOptions.hpp"
 #include "greeting/GreetingRecords.hpp"
 
@@ -24,18 +26,25 @@ inline constexpr int kMaxPictureSide = 600;  // the show's frame is 713 × 609
 inline constexpr int kPreviewTick = 240;
 
 // The show's program, its recorder and its archive, as they lie beside
-// quorvane-greeting; the folder of the show's web page, and the template of
-// its index.html (PageHead.hpp), which the program carries.
+// quorvane-greeting; the libraries that go beside the show's program wherever
+// it is placed; the folder of the show's web page, and the template of its
+// index.html (PageHead.hpp), which the program carries; where the greeting's
+// faces are.
 struct ShowInstallation {
     std::filesystem::path show;
     std::filesystem::path recorder;
     std::filesystem::path archive;
+    std::vector<std::filesystem::path> libraries;
     std::filesystem::path page;
     std::string pageTemplate;
+    FaceSet::Locator faces;
 };
-// The programs and the archive in `folder`; the page in its web/ where there is
-// one (a build tree, where make web puts it), else in ../../share/quorvane/web
-// (the package: programs in /usr/lib/quorvane, the page in /usr/share/quorvane/web).
+// The programs and the archive in `folder`. On Linux the faces are in Debian's
+// font folders, and the page in the folder's web/ where there is one (a build
+// tree, where make web puts it), else in ../../share/quorvane/web (the package:
+// programs in /usr/lib/quorvane, the page in /usr/share/quorvane/web). On
+// Windows (the zip) the programs end in .exe, the DLLs beside them go with the
+// show, the faces are in the folder's faces/ and the page only in its web/.
 ShowInstallation InstallationIn(const std::filesystem::path& folder);
 
 MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& installation);

@@ -20,7 +20,7 @@ bool StorePath(const std::string& value, GreetingOptions& options, std::string& 
         error = "needs a non-empty path";
         return false;
     }
-    options.*field = value;
+    options.*field = platform::PathFromUtf8(value);
     return true;
 }
 
@@ -124,8 +124,9 @@ constexpr GreetingOption kOptions[] = {
 };
 
 const GreetingOption* FindOption(std::string_view name) {
-    const auto found = std::ranges::find_if(
-        kOptions, [&](const GreetingOption& option) { return name == option.name || name == option.alias; });
+    const auto found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const GreetingOption& option) {
+        return name == option.name || name == option.alias;
+    });
     return found == std::end(kOptions) || name.empty() ? nullptr : found;
 }
 

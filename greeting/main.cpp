@@ -9,13 +9,14 @@
 #include "greeting/GreetingMaker.hpp"
 #include "greeting/GreetingOptions.hpp"
 #include "platform/system/ProgramFolder.hpp"
+#include "platform/system/CommandLine.hpp"
 
 // The web page's index.html as a template (web/index.html), compiled in by the build.
 extern const std::uint8_t kPageTemplateData[];
 extern const std::size_t kPageTemplateSize;
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = platform::CommandArguments(argc, argv);
     GreetingOptions options;
     std::string error;
     if (!ParseGreetingOptions(arguments, options, error)) {

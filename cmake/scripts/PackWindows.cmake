@@ -1,8 +1,10 @@
 # Makes the Windows zip: one folder "quorvane" holding the programs (stripped),
 # every DLL they load that is not part of Windows, media.asdb beside them, the
-# licences of the libraries built into them and a short read-me.
+# greeting's faces in faces/, the licences of the libraries built into them and
+# of the faces, and a short read-me.
 #
-#   cmake -DPROGRAMS=<exe|...> -DMEDIA=<media.asdb> -DPREFIX=<library prefix>
+#   cmake -DPROGRAMS=<exe|...> -DMEDIA=<media.asdb> -DFACES=<faces folder>
+#         -DFACE_LICENCES=<their licences' folder> -DPREFIX=<library prefix>
 #         -DSYSTEM_LIBS=<MinGW import library folder> -DOBJDUMP=<objdump> -DSTRIP=<strip>
 #         -DSTAGE=<scratch folder> -DZIP=<zip> -DREADME=<read-me>
 #         -DRUNTIME_LICENCE=<MinGW-w64 copyright file> -P PackWindows.cmake
@@ -67,7 +69,8 @@ while(pending)
 endwhile()
 
 file(COPY ${MEDIA} DESTINATION ${folder})
-file(GLOB licences ${PREFIX}/share/quorvane-windows/licenses/*.txt)
+file(COPY ${FACES}/ DESTINATION ${folder}/faces)
+file(GLOB licences ${PREFIX}/share/quorvane-windows/licenses/*.txt ${FACE_LICENCES}/*.txt)
 file(COPY ${licences} DESTINATION ${folder}/licenses)
 # The MinGW-w64 run-time (its thread library among it) is linked into the programs.
 if(EXISTS "${RUNTIME_LICENCE}")

@@ -20,6 +20,11 @@
 //   QV_X11_VIDEO          SDL's video may run on X11 (the Linux desktop)
 //   QV_EGL_DRIVER_NAME    EGL can be asked for the driver behind the window's
 //                         context (X11, with libepoxy's EGL)
+//   QV_EXE_PROGRAMS       program files end in ".exe", and the DLLs a program
+//                         loads beyond the system's lie beside it (Windows)
+//   QV_FACES_BESIDE_PROGRAM  the greeting's faces lie in a folder beside the
+//                         program: the system has no font folders that hold
+//                         them (Windows has neither DejaVu nor Noto)
 //   QV_BACKGROUND_THREAD  threads can be started (all but a web build without them)
 //   QV_GLIBC_HEAP         the C heap is glibc's, which takes settings for large pages
 //   QV_SANITIZER_HEAP     a sanitizer's allocator stands in for the C library's
@@ -55,6 +60,11 @@
 #define QV_EGL_DRIVER_NAME 1
 #endif
 #endif
+#endif
+
+#ifdef _WIN32
+#define QV_EXE_PROGRAMS 1
+#define QV_FACES_BESIDE_PROGRAM 1
 #endif
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)

@@ -5,9 +5,33 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include <fstream>
+#include <system_error>
+
 namespace platform {
 
+namespace {
+
+// FreeType reads a face's file through a stream of ours rather than by its
+// name: on Windows it would take the name in the ANSI code page, which cannot
+// spell every folder a program may be unpacked in.
+unsigned long ReadFaceFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    auto& file = *static_cast<std::filebuf*>(stream->descriptor.pointer);
+    const bool moved = file.pubseekpos(static_cast<std::streamoff>(offset), std::ios::in) != std::streampos(-1);
+    // A count of 0 asks only to move, and is answered with 0 for success.
+    if (count == 0) return moved ? 0 : 1;
+    if (!moved) return 0;
+    return static_cast<unsigned long>(file.sgetn(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count)));
+}
+
+void CloseFaceFile(FT_Stream) {}
+
+}  // namespace
+
 struct TypeFace::Handles {
+    // The face's file, open while the face is: declared before it, so closed after it.
+    std::filebuf file;
+    FT_StreamRec stream{};
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     hb_font_t* font = nullptr;  // HarfBuzz's view of `face`, sized with it
@@ -31,8 +55,19 @@ std::unique_ptr<TypeFace> TypeFace::Open(const std::filesystem::path& file, std:
         error = "cannot start FreeType";
         return nullptr;
     }
-    const std::string name = file.string();
-    if (index < 0 || FT_New_Face(handles->library, name.c_str(), index, &handles->face) != 0) {
+    const std::u8string utf8 = file.u8string();
+    const std::string name(utf8.begin(), utf8.end());
+    std::error_code failure;
+    const std::uintmax_t size = std::filesystem::file_size(file, failure);
+    FT_Open_Args arguments{};
+    arguments.flags = FT_OPEN_STREAM;
+    arguments.stream = &handles->stream;
+    handles->stream.size = failure ? 0 : static_cast<unsigned long>(size);
+    handles->stream.descriptor.pointer = &handles->file;
+    handles->stream.read = ReadFaceFile;
+    handles->stream.close = CloseFaceFile;
+    if (index < 0 || failure || handles->file.open(file, std::ios::in | std::ios::binary) == nullptr ||
+        FT_Open_Face(handles->library, &arguments, index, &handles->face) != 0) {
         handles->face = nullptr;
         error = "cannot open the font face " + name + (index > 0 ? " (face " + std::to_string(index) + ")" : "");
         return nullptr;

@@ -3,8 +3,7 @@
 // collection), through FreeType, with HarfBuzz to shape text in it: set a pixel
 // size, ask which characters it has, shape a run of text into positioned
 // glyphs, render a glyph's anti-aliased coverage with its metrics. The
-// greeting's lettering and its bitmap font are made with it. Builds without
-// the text libraries (the Windows package) do not compile it.
+// greeting's lettering and its bitmap font are made with it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

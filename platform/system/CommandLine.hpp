@@ -2,12 +2,21 @@
 // Reading the command lines of the project's programs: options written
 // "--name value" or "--name=value", and flags without a value.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+// The arguments after the program's name, in UTF-8 on every system. Windows
+// hands main() its arguments in the ANSI code page, which cannot spell every
+// name; they are read from the system's wide command line there instead.
+std::vector<std::string> CommandArguments(int argc, char** argv);
+
+// The path that UTF-8 text, such as an argument, names.
+std::filesystem::path PathFromUtf8(const std::string& text);
 
 struct CommandOption {
     std::string name;   // as written, "--seconds" or "-h"

@@ -3,8 +3,10 @@
 # builds each library once into a prefix and reuses it while its recipe is unchanged.
 #
 # The sourcing script sets: cache, prefix, stamps, the `libraries` table
-# ("name|Debian source package|version|libraries it needs first"), one build_<name>
-# function per library, and recipe_functions (names whose text goes into each key).
+# ("name|Debian source package|version|libraries it needs first|helpers"), one
+# build_<name> function per library, and recipe_functions (names whose text goes
+# into each key). The helpers, where a library names some, are the functions of
+# this file its recipe calls: their text goes into its key alone.
 
 # A static library's .pc file lists what a static link needs under Libs.private
 # and Requires.private; CMake's pkg_check_modules links with Libs alone. Folding
@@ -119,14 +121,14 @@ read_cpu_seconds() {
 # covers the version, the recipe and the keys of the libraries it needs first.
 # Prints one line per library and returns non-zero at the first failure.
 build_libraries() {  # licence folder
-  local licences=$1 entry name package version deps key dep log start rc cpu_start cpu_seconds
+  local licences=$1 entry name package version deps helpers key dep log start rc cpu_start cpu_seconds
   declare -A keys
   local total_start
   total_start=$(date +%s)
   mkdir -p "$cache/src" "$cache/logs" "$stamps" "$licences"
   for entry in "${libraries[@]}"; do
-    IFS='|' read -r name package version deps <<<"$entry"
-    key="$version $( (declare -f "build_$name"; declare -f $recipe_functions) | sha256sum | cut -c1-16)"
+    IFS='|' read -r name package version deps helpers <<<"$entry"
+    key="$version $( (declare -f "build_$name"; declare -f $recipe_functions $helpers) | sha256sum | cut -c1-16)"
     for dep in $deps; do key="$key ${keys[$dep]}"; done
     key=$(printf '%s' "$key" | sha256sum | cut -c1-16)
     keys[$name]=$key
@@ -182,4 +184,113 @@ default_cache() {  # value of the override variable, name
 sdl2_unused_subsystems() {
   echo -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
     -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF
+}
+
+# The text libraries (HarfBuzz, FriBidi, utf8proc) are compiled here from their
+# sources with $CC and $CXX, the same way for both prefixes: each is a handful of
+# files (HarfBuzz one amalgamated source), and their build systems would spend
+# longer in configure checks, every one a run of emcc, than in compiling. Their
+# pkg-config files are written as Debian's are, but for a static link.
+
+# Compiles `sources` with `compiler` and its flags into $prefix/lib/lib<library>.a.
+static_library() {  # library, compiler, flags..., --, sources...
+  local library=$1 compiler=$2 flags=() objects=() source object
+  shift 2
+  while [[ $1 != -- ]]; do flags+=("$1"); shift; done
+  shift
+  for source in "$@"; do
+    object=$work/build/$(basename "${source%.*}").o
+    "${nice[@]}" "$compiler" "${flags[@]}" -c "$source" -o "$object"
+    objects+=("$object")
+  done
+  rm -f "$work/build/lib$library.a"
+  "$AR" rcs "$work/build/lib$library.a" "${objects[@]}"
+  install -m 644 "$work/build/lib$library.a" "$prefix/lib/"
+}
+
+library_pc() {  # file name, Name, version, Libs, Cflags, Requires
+  cat > "$prefix/lib/pkgconfig/$1.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: $2
+Description: $2, built from Debian's source for a static link
+Version: $3
+Requires: $6
+Libs: -L\${libdir} $4
+Cflags: -I\${includedir}$5
+PC
+}
+
+# HarfBuzz with its FreeType functions (hb-ft), and none of glib, ICU, graphite
+# or cairo: the shaping is HarfBuzz's own, with its own Unicode tables, as in
+# Debian's library. FreeType 2.12 has every function hb-ft asks Debian's build
+# for, so it is told so. No exceptions or run-time types, as its own build has it.
+build_harfbuzz_from() {  # source folder, compiler flags...
+  local src=$1; shift
+  static_library harfbuzz "$CXX" "$@" -fno-exceptions -fno-rtti -DHAVE_FREETYPE=1 \
+    -DHAVE_FT_GET_VAR_BLEND_COORDINATES=1 -DHAVE_FT_SET_VAR_BLEND_COORDINATES=1 -DHAVE_FT_DONE_MM_VAR=1 \
+    -DHAVE_FT_GET_TRANSFORM=1 $(pkg-config --cflags freetype2) -- "$src/src/harfbuzz.cc"
+  mkdir -p "$prefix/include/harfbuzz"
+  local header
+  for header in $(sed -n '/^HB_BASE_headers =/,/NULL/p' "$src/src/Makefile.sources" | grep -o 'hb[a-z0-9-]*\.hh*') \
+                hb-ft.h; do
+    install -m 644 "$src/src/$header" "$prefix/include/harfbuzz/"
+  done
+  library_pc harfbuzz harfbuzz "$(sed -n 's/^#define HB_VERSION_STRING "\(.*\)"/\1/p' "$src/src/hb-version.h")" \
+    "-lharfbuzz" "/harfbuzz" "freetype2"
+}
+
+# FriBidi's library (lib/), with the configuration header its configure script
+# would write for a 32-bit int; its Unicode tables come made in the source.
+build_fribidi_from() {  # source folder, compiler flags...
+  local src=$1; shift
+  local major minor micro interface
+  major=$(sed -n 's/^m4_define(fribidi_major_version, *\([0-9]*\)).*/\1/p' "$src/configure.ac")
+  minor=$(sed -n 's/^m4_define(fribidi_minor_version, *\([0-9]*\)).*/\1/p' "$src/configure.ac")
+  micro=$(sed -n 's/^m4_define(fribidi_micro_version, *\([0-9]*\)).*/\1/p' "$src/configure.ac")
+  interface=$(sed -n 's/^m4_define(fribidi_interface_version, *\([0-9]*\)).*/\1/p' "$src/configure.ac")
+  sed -e 's/@PACKAGE@/fribidi/' -e 's/@PACKAGE_NAME@/GNU FriBidi/' \
+    -e 's|@PACKAGE_BUGREPORT@|https://github.com/fribidi/fribidi/issues/new|' \
+    -e "s/@FRIBIDI_VERSION@/$major.$minor.$micro/" -e "s/@FRIBIDI_MAJOR_VERSION@/$major/" \
+    -e "s/@FRIBIDI_MINOR_VERSION@/$minor/" -e "s/@FRIBIDI_MICRO_VERSION@/$micro/" \
+    -e "s/@FRIBIDI_INTERFACE_VERSION@/$interface/g" -e 's/@SIZEOF_INT@/4/' \
+    -e 's/@FRIBIDI_MSVC_BUILD_PLACEHOLDER@/#undef FRIBIDI_BUILT_WITH_MSVC/' \
+    "$src/lib/fribidi-config.h.in" > "$work/build/fribidi-config.h"
+  static_library fribidi "$CC" "$@" -DHAVE_STDLIB_H=1 -DHAVE_STRING_H=1 -DHAVE_STRINGIZE=1 -DSTDC_HEADERS=1 \
+    -I"$work/build" -I"$src/lib" -- "$src"/lib/*.c
+  mkdir -p "$prefix/include/fribidi"
+  local header
+  for header in $(grep -o 'fribidi[a-z0-9-]*\.h' "$src/lib/Headers.mk"); do
+    install -m 644 "$src/lib/$header" "$prefix/include/fribidi/"
+  done
+  install -m 644 "$work/build/fribidi-config.h" "$prefix/include/fribidi/"
+  library_pc fribidi "GNU FriBidi" "$major.$minor.$micro" "-lfribidi" "/fribidi" ""
+}
+
+# utf8proc: one source with its tables; a static library's programs say so
+# (UTF8PROC_STATIC), or on Windows they would look for it in a DLL.
+build_utf8proc_from() {  # source folder, compiler flags...
+  local src=$1; shift
+  static_library utf8proc "$CC" "$@" -DUTF8PROC_STATIC -- "$src/utf8proc.c"
+  install -m 644 "$src/utf8proc.h" "$prefix/include/"
+  local version part
+  version=$(for part in MAJOR MINOR PATCH; do
+              sed -n "s/^#define UTF8PROC_VERSION_$part \([0-9]*\)/\1/p" "$src/utf8proc.h"
+            done | paste -sd.)
+  library_pc libutf8proc libutf8proc "$version" "-lutf8proc" " -DUTF8PROC_STATIC" ""
+}
+
+# FreeType's modules in both prefixes: those that render the greeting's faces,
+# TrueType (DejaVu, the Noto faces; the driver with its bytecode hinter, the
+# SFNT tables with their collections, glyph names) and OpenType/CFF (Noto Sans
+# CJK, a collection of CFF faces: the CFF driver with the PostScript helpers
+# and hinter it loads), and the anti-aliasing rasterizer; in Debian's order, in
+# which FreeType tries the drivers. Only the registered modules reach a program.
+freetype_modules() {  # source folder
+  printf 'FT_USE_MODULE( %s )\n' "FT_Driver_ClassRec, tt_driver_class" "FT_Driver_ClassRec, cff_driver_class" \
+    "FT_Module_Class, psaux_module_class" "FT_Module_Class, psnames_module_class" \
+    "FT_Module_Class, pshinter_module_class" "FT_Module_Class, sfnt_module_class" \
+    "FT_Renderer_Class, ft_smooth_renderer_class" > "$1/include/freetype/config/ftmodule.h"
 }

@@ -64,7 +64,8 @@ TEST(GreetingOptions, EveryOptionTakesItsValueWrittenEitherWay) {
     for (const GreetingOption& option : GreetingOptionTable()) {
         for (const std::string_view name : {option.name, option.alias}) {
             if (name.empty()) continue;
-            EXPECT_TRUE(std::ranges::any_of(cases, [&](const auto& c) { return c.option == name; }))
+            EXPECT_TRUE(
+                std::any_of(std::begin(cases), std::end(cases), [&](const auto& c) { return c.option == name; }))
                 << name << " has no case here";
         }
     }

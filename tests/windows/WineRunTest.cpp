@@ -18,18 +18,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/Bitmap.hpp"
 #include "platform/graphics/PngCodec.hpp"
 #include "platform/media/MediaArchive.hpp"
+#include "platform/system/ChildProcess.hpp"
 #include "platform/system/ProgramFolder.hpp"
 #include "show/ShowGeometry.hpp"
-#include "platform/system/ChildProcess.hpp"
+#include "show/Unit1.hpp"
+#include "tests/support/CaseNames.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/FrameTolerance.hpp"
 #include "tests/support/Programs.hpp"
@@ -95,6 +100,23 @@ struct FrameCensus {
     std::array<int, 8> flameSlices{};  // flames per eighth of the logo's width
 };
 
+// The fire's colours: red over green over blue, far from grey.
+bool Flame(int r, int g, int b) { return r >= 128 && r >= g && g >= b && r - b >= 64; }
+
+// Flame-coloured pixels of the window's columns x0..x1 (excluded) on the logo's rows.
+int FlamesBetween(const std::vector<std::uint8_t>& rgba, int x0, int x1) {
+    const int top = int(230.0 * kClientHeight / ShowBackBufferSize.height);
+    const int bottom = int(390.0 * kClientHeight / ShowBackBufferSize.height);
+    int flames = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, kClientWidth); ++x) {
+            const std::size_t p = (std::size_t(y) * kClientWidth + std::size_t(x)) * 4;
+            flames += Flame(rgba[p], rgba[p + 1], rgba[p + 2]) ? 1 : 0;
+        }
+    }
+    return flames;
+}
+
 // The logo's emitters cover x 22..697, y 270..379 of the back buffer,
 // shown stretched over the window.
 FrameCensus Count(const std::vector<std::uint8_t>& rgba) {
@@ -113,7 +135,7 @@ FrameCensus Count(const std::vector<std::uint8_t>& rgba) {
                 ++census.stars;
                 census.starLevels.insert(r);
             }
-            if (onLogoBand && x >= logoLeft && x < logoRight && r >= 128 && r >= g && g >= b && r - b >= 64) {
+            if (onLogoBand && x >= logoLeft && x < logoRight && Flame(r, g, b)) {
                 ++census.flames;
                 ++census.flameSlices[std::size_t((x - logoLeft) * 8 / (logoRight - logoLeft))];
             }
@@ -314,6 +336,94 @@ TEST_F(WineFixture, RecordingUnderWineMatchesTheLinuxRecording) {
     for (std::size_t i = 0; i < want.size(); ++i) largest = std::max(largest, std::abs(int{got[i]} - int{want[i]}));
     EXPECT_LE(largest, 1) << "the music differs";
 }
+
+// A greeting for a name beyond ASCII, made by the zip's quorvane-greeting.exe
+// with the faces it carries: its archive holds, to the byte, what the Linux
+// program makes of the same greeting (the same faces, and the same versions of
+// FreeType, HarfBuzz, FriBidi and utf8proc), and its folder plays under Wine:
+// the show's window has the greeting's caption, and the name burns where the
+// logo record's lettering lies, not where GLIMMERAX would.
+struct GreetingCase {
+    const char* what;
+    const char* name;
+    friend void PrintTo(const GreetingCase& c, std::ostream* out) { *out << c.what; }
+};
+
+struct WineGreeting : WineFixture, testing::WithParamInterface<GreetingCase> {};
+
+TEST_P(WineGreeting, IsMadeAsOnLinuxAndItsFolderPlays) {
+    const GreetingCase& c = GetParam();
+    const fs::path maker = unpacked / "quorvane" / "quorvane-greeting.exe";
+    ASSERT_TRUE(fs::exists(maker)) << "the zip has no quorvane-greeting.exe";
+    const fs::path linuxMaker = platform::ProgramFolder() / "quorvane-greeting";
+    ASSERT_TRUE(fs::exists(linuxMaker)) << "build quorvane-greeting first";
+
+    const fs::path windowsOut = unpacked / "windows-greeting", linuxOut = unpacked / "linux-greeting";
+    Program windowsRun(wine, {maker.string(), "--name", c.name, "--out", WindowsPath(windowsOut)}, {},
+                       unpacked / "windows-greeting.txt");
+    const std::optional<int> windowsStatus = windowsRun.WaitFor(300s);
+    ASSERT_TRUE(windowsStatus && *windowsStatus == 0) << ReadFile(unpacked / "windows-greeting.txt");
+    Program linuxRun(linuxMaker, {"--name", c.name, "--out", linuxOut.string()}, {}, unpacked / "linux-greeting.txt");
+    const std::optional<int> linuxStatus = linuxRun.WaitFor(300s);
+    ASSERT_TRUE(linuxStatus && *linuxStatus == 0) << ReadFile(unpacked / "linux-greeting.txt");
+    for (const char* file : {"quorvane.exe", "libsndfile-1.dll", "media.asdb"}) {
+        EXPECT_TRUE(fs::is_regular_file(windowsOut / file)) << "the greeting's folder has no " << file;
+    }
+
+    platform::MediaArchive made(windowsOut / "media.asdb"), wanted(linuxOut / "media.asdb");
+    ASSERT_TRUE(made.EnsureOpen()) << made.Error();
+    ASSERT_TRUE(wanted.EnsureOpen()) << wanted.Error();
+    ASSERT_EQ(made.RecordNames(), wanted.RecordNames());
+    for (const std::string& record : wanted.RecordNames()) {
+        std::vector<std::uint8_t> got, want;
+        ASSERT_TRUE(made.ReadRecord(record, got));
+        ASSERT_TRUE(wanted.ReadRecord(record, want));
+        EXPECT_TRUE(got == want) << record << " differs from the Linux program's";
+    }
+
+    // The columns of the window the lettering's emitters stand on: the logo's
+    // black pixels, from column TForm1::LogoLeft of the frame.
+    std::vector<std::uint8_t> logoRecord;
+    ASSERT_TRUE(made.ReadRecord("logo.bmp", logoRecord));
+    const std::unique_ptr<platform::Bitmap> logo = platform::Bitmap::FromBmp(logoRecord);
+    ASSERT_NE(logo, nullptr);
+    int first = logo->Width(), last = -1;
+    for (int x = 0; x < logo->Width(); ++x)
+        for (int y = 0; y < logo->Height(); ++y)
+            if (logo->Pixel(x, y) == 0) first = std::min(first, x), last = std::max(last, x);
+    ASSERT_LE(first, last) << "the logo has no lettering";
+    const auto windowColumn = [](double frameColumn) {
+        return int(frameColumn * kClientWidth / ShowBackBufferSize.width);
+    };
+    const int left = windowColumn(TForm1::LogoLeft + first), right = windowColumn(TForm1::LogoLeft + last + 1);
+
+    const fs::path output = unpacked / "greeting-show.txt";
+    Program show(wine, {(windowsOut / "quorvane.exe").string()}, {}, output);
+    const std::optional<Window> found = FindProgramWindow(display, std::string("Happy Birthday ") + c.name + "!", show,
+                                                          120s);
+    ASSERT_TRUE(found) << "no window with the greeting's caption appeared; Wine said:\n" << ReadFile(output);
+    const auto shownAt = Clock::now();
+    // Near the end of the logo's five seconds, when the cake has slid past the left and the middle.
+    std::this_thread::sleep_until(shownAt + 4200ms);
+    const std::vector<std::uint8_t> frame = GrabScreenArea(display, *found, kClientWidth, kClientHeight);
+    ASSERT_EQ(frame.size(), std::size_t(kClientWidth) * kClientHeight * 4);
+    EXPECT_TRUE(platform::EncodePng(platform::ProgramFolder() / ("e2e-wine-greeting-" + std::string(c.what) + ".png"),
+                                    IntSize{kClientWidth, kClientHeight}, frame));
+    EXPECT_GT(FlamesBetween(frame, left, right), 2000)
+        << "the name does not burn in columns " << left << " to " << right;
+    ASSERT_GT(left, 100) << "the lettering reaches where GLIMMERAX begins";
+    EXPECT_LT(FlamesBetween(frame, 20, left - 40), 100) << "fire where GLIMMERAX would burn";
+
+    SendClose(display, *found);
+    const std::optional<int> status = show.WaitFor(15s);
+    ASSERT_TRUE(status) << "the show did not end within 15 s of the close";
+    EXPECT_EQ(*status, 0) << ReadFile(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WineGreeting,
+                         testing::Values(GreetingCase{"latin", "Zo\u00EB"}, GreetingCase{"han", "\u674E\u5A1C"},
+                                         GreetingCase{"arabic", "\u0644\u064A\u0644\u0649"}),
+                         testsupport::NameFromPrinted());
 
 // Ctrl-C while the encoder takes no frame and does not end: the recorder ends
 // it (TerminateProcess), removes its temporary files and ends as interrupted.
