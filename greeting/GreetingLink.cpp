@@ -6,38 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "greeting/Base64.hpp"
 #include "greeting/GreetingOptions.hpp"
 #include "greeting/GreetingRecord.hpp"
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr std::string_view kDamaged = "The link's greeting is damaged: ";
-
-std::string Base64Url(std::string_view bytes) {
-    std::string out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : bytes) {
-        bits = (bits << 8) | static_cast<unsigned char>(c);
-        count += 8;
-        while (count >= 6) {
-            count -= 6;
-            out += kAlphabet[(bits >> count) & 0x3F];
-        }
-    }
-    if (count > 0) out += kAlphabet[(bits << (6 - count)) & 0x3F];
-    return out;
-}
-
-int Sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
-    return -1;
-}
 
 // A character of the link as a message shows it.
 std::string Shown(char c) {
@@ -50,24 +25,11 @@ std::string Shown(char c) {
 
 // The bytes of base64url text; the bits beyond the last whole byte are dropped.
 bool FromBase64Url(std::string_view text, std::string& out, std::string& error) {
-    out.clear();
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int sextet = Sextet(text[i]);
-        if (sextet < 0) {
-            error = std::string(kDamaged) + "character " + std::to_string(i + 1) + " of its data is " + Shown(text[i]) +
-                    ", which a greeting link never holds";
-            return false;
-        }
-        bits = (bits << 6) | static_cast<std::uint32_t>(sextet);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return true;
+    std::size_t badAt = 0;
+    if (FromBase64(text, Base64Form::Url, out, badAt)) return true;
+    error = std::string(kDamaged) + "character " + std::to_string(badAt + 1) + " of its data is " + Shown(text[badAt]) +
+            ", which a greeting link never holds";
+    return false;
 }
 
 // The fragment's value for the key, or none.
@@ -102,7 +64,7 @@ std::string EncodeGreetingLink(const Greeting& greeting) {
     text += (greeting.caption == defaults.caption ? std::string() : greeting.caption) + "\n";
     if (!defaultLines)
         for (const std::string& line : greeting.lines) text += line + "\n";
-    return std::string(kGreetingLinkKey) + std::string(kGreetingLinkVersion) + "." + Base64Url(text);
+    return std::string(kGreetingLinkKey) + std::string(kGreetingLinkVersion) + "." + Base64(text, Base64Form::Url);
 }
 
 bool DecodeGreetingLink(std::string_view fragment, Greeting& out, std::string& error,

@@ -12,6 +12,7 @@
 
 #include "greeting/FaceSet.hpp"
 #include "greeting/GreetingRecord.hpp"
+#include "greeting/OneFilePage.hpp"
 #include "greeting/PageHead.hpp"
 #include "greeting/TextCheck.hpp"
 #include "platform/audio/ModuleLength.hpp"
@@ -37,6 +38,8 @@ constexpr const char* kArchiveName = "media.asdb";
 constexpr const char* kPageFile = "index.html";
 constexpr const char* kPreviewFile = "preview.png";
 constexpr const char* kPageProgram = "quorvane.wasm";
+// The largest one-file page's template read: the page's program as base64 is a few MB.
+constexpr std::uintmax_t kMaxTemplateBytes = std::uintmax_t{64} << 20;
 
 const GreetingLabels kOptionLabels{"--name", "--caption", "--line"};
 
@@ -80,6 +83,13 @@ std::string UniqueSuffix() {
     char text[17];
     std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(device()), static_cast<unsigned>(device()));
     return text;
+}
+
+// Why files cannot be put into `folder` (it is missing, or no folder); empty when they can.
+std::string NotAFolder(const fs::path& folder) {
+    std::error_code failure;
+    if (fs::is_directory(folder, failure)) return {};
+    return PathText(folder) + (fs::exists(folder, failure) ? " is not a folder" : " does not exist");
 }
 
 // Paths made by this run under temporary names; whatever is still there by
@@ -160,9 +170,8 @@ public:
             return false;
         }
         const fs::path parent = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-        if (!existed_ && !fs::is_directory(parent, failure)) {
-            error = option_ + ": " + PathText(parent) +
-                    (fs::exists(parent, failure) ? " is not a folder" : " does not exist");
+        if (const std::string why = existed_ ? std::string() : NotAFolder(parent); !why.empty()) {
+            error = option_ + ": " + why;
             return false;
         }
         suffix_ = UniqueSuffix();
@@ -226,6 +235,45 @@ private:
     std::string suffix_;
     std::vector<std::string> names_;
     Temporaries temporaries_;
+};
+
+// One file written all at once: under a temporary name beside its target,
+// put in place as a file of its folder is (StagedFolder). The folder must exist.
+class StagedFile {
+public:
+    bool Begin(const fs::path& requested, const std::string& option, std::string& error) {
+        const fs::path file = requested.lexically_normal();
+        std::error_code failure;
+        if (!file.has_filename() || fs::is_directory(file, failure)) {
+            error = option + ": " + PathText(file) + " is a folder, not a file";
+            return false;
+        }
+        name_ = PathText(file.filename());
+        const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        if (const std::string why = NotAFolder(parent); !why.empty()) {
+            error = option + ": " + why;
+            return false;
+        }
+        parent_ = parent;
+        return folder_.Begin(parent, option, error);
+    }
+
+    const std::string& Option() const { return folder_.Option(); }
+    // Where to write the file.
+    fs::path File() { return folder_.File(name_); }
+    // A file this run needs on the way, beside the target; it goes at the end.
+    fs::path Scratch(const std::string& name) {
+        const fs::path file = parent_ / ("." + name + ".scratch-" + UniqueSuffix());
+        scratch_.Add(file);
+        return file;
+    }
+    bool Commit(Renames& renames, std::string& error) { return folder_.Commit(renames, error); }
+
+private:
+    std::string name_;
+    fs::path parent_;
+    StagedFolder folder_;
+    Temporaries scratch_;
 };
 
 MakeResult CheckTexts(const Greeting& greeting) {
@@ -380,6 +428,14 @@ MakeResult RecordStill(const fs::path& recorder, const fs::path& archive, const 
     return Result(0);
 }
 
+// `text` as the file `file`; `option` begins the message when it cannot be written.
+MakeResult WriteText(const std::string& text, const fs::path& file, const std::string& option) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out.flush()) return Result(1, option + ": cannot write " + PathText(file));
+    return Result(0);
+}
+
 // The page's index.html: the template filled in for the greeting, its still and its address.
 MakeResult WritePage(const std::string& pageTemplate, const Greeting& greeting, const std::string& url,
                      const fs::path& still, const fs::path& file) {
@@ -393,10 +449,34 @@ MakeResult WritePage(const std::string& pageTemplate, const Greeting& greeting, 
     if (!FillPageHead(pageTemplate, PageHead{greeting.caption, url, kPreviewFile, png.size}, page, error)) {
         return Result(1, "--web: " + error);
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(page.data(), static_cast<std::streamsize>(page.size()));
-    if (!out.flush()) return Result(1, "--web: cannot write " + PathText(file));
+    return WriteText(page, file, "--web");
+}
+
+// The one-file page's template installed with the page, checked.
+MakeResult ReadOneFileTemplate(const fs::path& page, std::string& text) {
+    const fs::path file = page / kOneFileTemplate;
+    std::error_code failure;
+    if (!fs::is_regular_file(file, failure)) {
+        return Result(1, "--html: the one-file page's template is missing: there is no " + PathText(file));
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadLimited(file, kMaxTemplateBytes, "a template", bytes, error)) return Result(1, "--html: " + error);
+    text.assign(bytes.begin(), bytes.end());
+    if (!CheckOneFileTemplate(text, error)) return Result(1, "--html: " + PathText(file) + " " + error);
     return Result(0);
+}
+
+// The greeting as one file: the template filled with the archive.
+MakeResult WriteOneFile(const std::string& oneFileTemplate, const fs::path& archive, const fs::path& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error, page;
+    if (!ReadLimited(archive, kMaxTemplateBytes, "an archive", bytes, error) ||
+        !FillOneFilePage(oneFileTemplate, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         page, error)) {
+        return Result(1, "--html: " + error);
+    }
+    return WriteText(page, file, "--html");
 }
 
 }  // namespace
@@ -437,7 +517,7 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     if (!options.picture.empty()) {
         if (MakeResult made = MakePictureRecord(options.picture, own); made.status != 0) return made;
     }
-    const bool folder = !options.out.empty(), web = !options.web.empty();
+    const bool folder = !options.out.empty(), web = !options.web.empty(), html = !options.html.empty();
     std::error_code failure;
     if (folder && !fs::is_regular_file(installation.show, failure)) {
         return Result(1, "the show's program " + PathText(installation.show) + " is missing");
@@ -446,22 +526,31 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     if (web) {
         if (MakeResult found = PageFiles(installation.page, pageFiles); found.status != 0) return found;
     }
+    std::string oneFileTemplate;
+    if (html) {
+        if (MakeResult read = ReadOneFileTemplate(installation.page, oneFileTemplate); read.status != 0) return read;
+    }
     if (platform::MediaArchive source(installation.archive); !source.EnsureOpen()) {
         return Result(1, "the show's archive: " + source.Error());
     }
 
     StagedFolder out, page;
+    StagedFile file;
     std::string error;
     if (folder && !out.Begin(options.out, "--out", error)) return Result(1, error);
     if (web && !page.Begin(options.web, "--web", error)) return Result(1, error);
+    if (html && !file.Begin(options.html, "--html", error)) return Result(1, error);
     if (folder && web && out.Target() == page.Target()) {
         return Result(2, "--web: the page needs a folder of its own, not --out's " + PathText(out.Target()));
     }
-    // The archive: the show's, with the greeting's records in place of its own.
-    StagedFolder& first = folder ? out : page;
-    const fs::path archive = first.File(kArchiveName);
+    // The archive: the show's, with the greeting's records in place of its own;
+    // in the first folder made, or on the way to the one file.
+    const std::string& first = folder ? out.Option() : web ? page.Option() : file.Option();
+    const fs::path archive = folder ? out.File(kArchiveName)
+                             : web  ? page.File(kArchiveName)
+                                    : file.Scratch(kArchiveName);
     if (!CopyFile(installation.archive, archive, error) || !platform::ReplaceArchiveRecords(archive, own, error)) {
-        return Result(1, first.Option() + ": " + error);
+        return Result(1, first + ": " + error);
     }
     if (folder) {
         // The show's program with the libraries it loads from beside itself.
@@ -484,6 +573,10 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
             return written;
         }
     }
+    if (html) {
+        if (MakeResult written = WriteOneFile(oneFileTemplate, archive, file.File()); written.status != 0)
+            return written;
+    }
     if (!options.video.empty()) {
         std::vector<std::string> arguments{"--media", PathText(archive), "--output", PathText(options.video)};
         if (options.portrait) arguments.emplace_back("--portrait");
@@ -495,7 +588,8 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
 
     const std::size_t records = platform::MediaArchive(archive).RecordNames().size();
     Renames renames;
-    if ((folder && !out.Commit(renames, error)) || (web && !page.Commit(renames, error))) {
+    if ((html && !file.Commit(renames, error)) || (folder && !out.Commit(renames, error)) ||
+        (web && !page.Commit(renames, error))) {
         if (const std::string left = renames.Undo(); !left.empty()) error += "; " + left;
         if (!options.video.empty()) fs::remove(options.video, failure);
         return Result(1, error);
@@ -510,6 +604,10 @@ MakeResult MakeGreeting(const GreetingOptions& options, const ShowInstallation& 
     if (web) {
         made.push_back("made the web page " + PathText(page.Target() / kPageFile) + ": put the folder " +
                        PathText(page.Target()) + " on a web server to play the greeting");
+    }
+    if (html) {
+        made.push_back("made " + PathText(options.html) +
+                       ", one file that plays the greeting in a browser opened from disk: open it, or send it");
     }
     if (!options.video.empty()) made.push_back("recorded " + PathText(options.video));
     std::string message;

@@ -1,8 +1,9 @@
 #pragma once
 // Makes a greeting's folders: the show's program beside a media archive that
 // holds the show's records with the greeting's own (greeting.xml, logo.bmp,
-// the font for its text, and on request song.mod and shot.image), and the
-// show's web page with that archive. Everything is checked before anything is
+// the font for its text, and on request song.mod and shot.image), the
+// show's web page with that archive, and one HTML file holding the show and
+// that archive (greeting/OneFilePage.hpp). Everything is checked before anything is
 // written, and everything is written under temporary names that become the
 // final ones only once all of it is complete: on any failure nothing is left
 // behind, and folders that existed are as they were.
@@ -27,9 +28,9 @@ inline constexpr int kPreviewTick = 240;
 
 // The show's program, its recorder and its archive, as they lie beside
 // quorvane-greeting; the libraries that go beside the show's program wherever
-// it is placed; the folder of the show's web page, and the template of its
-// index.html (PageHead.hpp), which the program carries; where the greeting's
-// faces are.
+// it is placed; the folder of the show's web page (which holds the one-file
+// page's template too), and the template of its index.html (PageHead.hpp),
+// which the program carries; where the greeting's faces are.
 struct ShowInstallation {
     std::filesystem::path show;
     std::filesystem::path recorder;

@@ -106,6 +106,11 @@ constexpr GreetingOption kOptions[] = {
      .value = "DIR",
      .help = "the web page's folder to make (or to update), with a preview still for link previews",
      .store = StorePath<&GreetingOptions::web>},
+    {.name = "--html",
+     .value = "FILE",
+     .help = "one HTML file holding the show and the greeting, which plays in a browser opened from disk, with no "
+             "web server and no network: a file to send",
+     .store = StorePath<&GreetingOptions::html>},
     {.name = "--url",
      .value = "URL",
      .help = "the address of the folder the web page will be published in (http:// or https://; no file name, "
@@ -186,8 +191,8 @@ bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOpt
         error = "--name is missing: whom is the greeting for? (see --help)";
         return false;
     }
-    if (options.out.empty() && options.web.empty()) {
-        error = "--out or --web is missing: the folder to make (see --help)";
+    if (options.out.empty() && options.web.empty() && options.html.empty()) {
+        error = "--out, --web or --html is missing: what to make (see --help)";
         return false;
     }
     if (!options.url.empty() && options.web.empty()) {
@@ -219,11 +224,13 @@ std::string GreetingUsage() {
     std::string usage =
         "Usage: quorvane-greeting --name NAME [--line TEXT]... [options] --out DIR\n"
         "       quorvane-greeting --name NAME [--line TEXT]... [options] --web DIR\n"
+        "       quorvane-greeting --name NAME [--line TEXT]... [options] --html FILE\n"
         "Makes the Quorvane show into a greeting for NAME: DIR receives the show's\n"
         "program and a media.asdb whose logo spells NAME and whose text scrolls the\n"
         "greeting's lines. Run DIR/quorvane to play it; send the folder to someone with\n"
         "the same system. With --web, DIR receives the show's web page playing the\n"
-        "greeting, for any static web server.\n"
+        "greeting, for any static web server. With --html, FILE is one web page that\n"
+        "holds the show and plays the greeting in a browser opened from disk.\n"
         "\n"
         "Options:\n";
     for (const GreetingOption& option : kOptions) {

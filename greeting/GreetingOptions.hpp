@@ -1,7 +1,7 @@
 #pragma once
 // The command line of quorvane-greeting, the program that makes a greeting of
 // the show for any name: a folder with the show's program and a media archive
-// holding the greeting's records.
+// holding the greeting's records, the web page, or one HTML file.
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -20,6 +20,7 @@ struct GreetingOptions {
     std::filesystem::path picture;      // a PNG for shot.image
     std::filesystem::path out;          // the folder to make with the show's program
     std::filesystem::path web;          // the web page's folder to make
+    std::filesystem::path html;         // the one HTML file to make, which plays the greeting from disk
     std::string url;                    // where the web page will be published; empty: not known
     std::filesystem::path video;        // an MP4 to record, when set
     bool portrait = false;              // the video for a phone's status: 720 × 1280, the caption above the show
@@ -54,7 +55,7 @@ std::span<const GreetingOption> GreetingOptionTable();
 
 // Reads the arguments after the program name. False, with a one-line `error`,
 // for an unknown option, a missing or malformed value, a missing --name, or
-// neither --out nor --web.
+// none of --out, --web and --html.
 bool ParseGreetingOptions(const std::vector<std::string>& arguments, GreetingOptions& options, std::string& error);
 
 // The greeting the options ask for: the name (without blanks around it) and its

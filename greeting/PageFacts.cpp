@@ -6,6 +6,7 @@
 #include "greeting/Greeting.hpp"
 #include "greeting/GreetingLink.hpp"
 #include "greeting/GreetingRecord.hpp"
+#include "greeting/OneFilePage.hpp"
 #include "greeting/TextCheck.hpp"
 
 namespace {
@@ -24,6 +25,15 @@ std::string Array(const std::vector<std::string>& items) {
     std::string out = "[";
     for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? ", " : "") + JavaScriptString(items[i]);
     return out + "]";
+}
+
+// The one-file template's placeholder, its "@" written escaped: the template
+// carries this script too, and holds the placeholder itself only once.
+std::string OneFileArchivePlaceholder() {
+    std::string text = JavaScriptString(kOneFileArchivePlaceholder);
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+        text.replace(at, 1, "\\u0040");
+    return text;
 }
 
 }  // namespace
@@ -88,10 +98,12 @@ std::string PageFactsScript() {
         {"top", JavaScriptString(ColourText(defaults.top))},
         {"bottom", JavaScriptString(ColourText(defaults.bottom))},
         {"linkPrefix", JavaScriptString(std::string(kGreetingLinkKey) + std::string(kGreetingLinkVersion) + ".")},
+        {"oneFileTemplate", JavaScriptString(kOneFileTemplate)},
+        {"oneFileArchive", OneFileArchivePlaceholder()},
     };
     std::string script =
         "// The greeting's limits and defaults and the link's format, written by the\n"
-        "// build from the program's own (greeting/PageFacts.hpp): make.html and page.js read them.\n"
+        "// build from the program's own (greeting/PageFacts.hpp): make.html reads them.\n"
         "var QuorvaneGreeting = Object.freeze({\n";
     for (const auto& [name, value] : facts) {
         script += "  " + std::string(name) + ": " + value + ",\n";

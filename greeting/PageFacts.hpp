@@ -21,5 +21,7 @@ std::string JavaScriptString(std::string_view utf8);
 // maxNameCharacters, maxCaptionCharacters and maxLineCharacters (characters
 // are code points), captionAround and linesAround (the pieces around the name
 // of GreetingFor's caption and of each of its lines), top and bottom
-// ("#RRGGBB") and linkPrefix ("greeting=1.").
+// ("#RRGGBB"), linkPrefix ("greeting=1."), and oneFileTemplate and
+// oneFileArchive, the template make.html saves a greeting as one file from
+// and the placeholder its archive takes (greeting/OneFilePage.hpp).
 std::string PageFactsScript();

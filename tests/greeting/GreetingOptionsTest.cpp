@@ -39,6 +39,7 @@ TEST(GreetingOptions, EveryOptionTakesItsValueWrittenEitherWay) {
         {"--picture", "cake.png", [](GreetingOptions& o) { o.picture = "cake.png"; }},
         {"--out", "zoe", [](GreetingOptions& o) { o.out = "zoe"; }},
         {"--web", "zoe-page", [](GreetingOptions& o) { o.web = "zoe-page"; }},
+        {"--html", "zoe.html", [](GreetingOptions& o) { o.html = "zoe.html"; }},
         {"--url", "https://example.org/zoe", [](GreetingOptions& o) { o.url = "https://example.org/zoe"; }},
         {"--video", "zoe.mp4", [](GreetingOptions& o) { o.video = "zoe.mp4"; }},
         {"--portrait", nullptr, [](GreetingOptions& o) { o.portrait = true; }},
@@ -81,6 +82,8 @@ TEST(GreetingOptions, RefusesWhatItCannotTakeInOneLine) {
         {{"--name", "Ada", "--out", "zoe", "--picture", ""}, "--picture needs a non-empty path"},
         {{"--name", "Ada", "--out", ""}, "--out needs a non-empty path"},
         {{"--name", "Ada", "--web="}, "--web needs a non-empty path"},
+        {{"--name", "Ada", "--html="}, "--html needs a non-empty path"},
+        {{"--name", "Ada"}, "--out, --web or --html is missing: what to make (see --help)"},
         {{"--name", "Ada", "--out", "zoe", "--video="}, "--video needs a non-empty path"},
         {{"--name", "Ada", "--web", "page", "--url", "https://example.org/ada/index.html"},
          "--url takes the address the page will be published at, http://... or https://..., not "

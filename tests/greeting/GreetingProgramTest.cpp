@@ -8,9 +8,11 @@
 #include <map>
 #include <set>
 
+#include "greeting/Base64.hpp"
 #include "greeting/FontAtlas.hpp"
 #include "greeting/Greeting.hpp"
 #include "greeting/GreetingRecord.hpp"
+#include "greeting/OneFilePage.hpp"
 #include "greeting/TextCheck.hpp"
 #include "platform/audio/ModuleLength.hpp"
 #include "platform/graphics/Bitmap.hpp"
@@ -145,7 +147,7 @@ TEST(GreetingProgram, EveryBadInputIsRefusedWithOneLineItsStatusAndNothingWritte
          {"--name", "Ada", "--picture", "wide.png"},
          1,
          "--picture: wide.png is 700 x 20 pixels, larger than the 600 x 600 the show's frame takes"},
-        {"no out", {"--name", "Ada"}, 2, "--out or --web is missing: the folder to make (see --help)"},
+        {"no out", {"--name", "Ada"}, 2, "--out, --web or --html is missing: what to make (see --help)"},
         {"url without web",
          {"--name", "Ada", "--url", "https://example.org/ada/"},
          2,
@@ -279,10 +281,12 @@ TEST(GreetingProgram, MakingIntoAnExistingFolderReplacesTheGreetingAndLeavesTheR
 
 // The show's programs, archive and web page, installed in `root` as a build tree
 // has them (all in bin/, the page in bin/web/) or as the package has them
-// (lib/quorvane/ and share/quorvane/web/). The page's files are stand-ins.
+// (lib/quorvane/ and share/quorvane/web/). The page's files are stand-ins; the
+// one-file page's template is one around its placeholder.
 struct Installed {
     fs::path programs, page;
 };
+const std::string kOneFileBefore = "<p>the page's one-file.html: \"", kOneFileAfter = "\"</p>\n";
 Installed Install(const fs::path& root, bool asPackage) {
     Installed at{root / (asPackage ? "lib/quorvane" : "bin"), root / (asPackage ? "share/quorvane/web" : "bin/web")};
     fs::create_directories(at.programs);
@@ -296,6 +300,8 @@ Installed Install(const fs::path& root, bool asPackage) {
           "preview.png", "faces/DejaVuSans-Bold.0.a.ttf", "faces/NotoSansArabic-Bold.ttf"}) {
         EXPECT_TRUE(testsupport::WriteFile(at.page / name, std::string("the page's ") + name));
     }
+    EXPECT_TRUE(testsupport::WriteFile(at.page / "one-file.html",
+                                       kOneFileBefore + std::string(kOneFileArchivePlaceholder) + kOneFileAfter));
     return at;
 }
 
@@ -324,8 +330,8 @@ TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsSti
         const fs::path page = scratch / "zoe-page";
         EXPECT_EQ(Tree(page),
                   (std::set<std::string>{"faces", "faces/DejaVuSans-Bold.0.a.ttf", "faces/NotoSansArabic-Bold.ttf",
-                                         "greeting-render.js", "index.html", "make.html", "media.asdb", "page.js",
-                                         "preview.png", "quorvane.js", "quorvane.wasm"}));
+                                         "greeting-render.js", "index.html", "make.html", "media.asdb", "one-file.html",
+                                         "page.js", "preview.png", "quorvane.js", "quorvane.wasm"}));
         for (const char* name : {"faces/DejaVuSans-Bold.0.a.ttf", "faces/NotoSansArabic-Bold.ttf", "greeting-render.js",
                                  "make.html", "page.js", "quorvane.js", "quorvane.wasm"}) {
             EXPECT_EQ(testsupport::ReadFile(page / name), std::string("the page's ") + name);
@@ -366,7 +372,7 @@ TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsSti
                                                            {"--name", "Ada", "--web", "zoe-page"});
         ASSERT_EQ(again.exitCode, 0) << again.errors;
         EXPECT_TRUE(Tree(page).contains("note.txt"));
-        EXPECT_EQ(Tree(page).size(), 12u);
+        EXPECT_EQ(Tree(page).size(), 13u);
         const std::string adaHead = testsupport::ReadFile(page / "index.html");
         EXPECT_NE(adaHead.find("<title>Happy Birthday Ada!</title>"), std::string::npos);
         EXPECT_NE(adaHead.find("<meta property=\"og:image\" content=\"preview.png\">"), std::string::npos) << adaHead;
@@ -374,7 +380,77 @@ TEST(GreetingProgram, WebMakesThePageOfTheGreetingWithItsArchiveItsHeadAndItsSti
     }
 }
 
-TEST(GreetingProgram, WebRefusesWhatItCannotMakeAndWritesNothing) {
+// The archive a file made from Install's template carries; empty, with a
+// failure, where the file is not that template filled.
+std::string CarriedArchive(const fs::path& file) {
+    const std::string page = testsupport::ReadFile(file);
+    const std::size_t around = kOneFileBefore.size() + kOneFileAfter.size();
+    if (page.size() < around || !page.starts_with(kOneFileBefore) || !page.ends_with(kOneFileAfter)) {
+        ADD_FAILURE() << file << " is not the template filled: " << page.substr(0, 200);
+        return {};
+    }
+    std::string bytes;
+    std::size_t badAt = 0;
+    EXPECT_TRUE(
+        FromBase64(page.substr(kOneFileBefore.size(), page.size() - around), Base64Form::Standard, bytes, badAt))
+        << "not base64 at " << badAt;
+    return bytes;
+}
+
+std::string GreetingName(const std::map<std::string, std::vector<std::uint8_t>>& records) {
+    Greeting greeting;
+    std::string error;
+    EXPECT_TRUE(records.contains("greeting.xml") && ReadGreetingRecord(records.at("greeting.xml"), greeting, error))
+        << error;
+    return greeting.name;
+}
+
+TEST(GreetingProgram, HtmlMakesOneFileCarryingTheArchiveOfTheGreetingsWebPage) {
+    const std::vector<std::string> zoe{"--name", "Zoë", "--line", "Sto lat", "--colours", "ffd700,1e90ff"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), zoe.begin(), zoe.end());
+        return more;
+    };
+    for (const bool asPackage : {false, true}) {
+        SCOPED_TRACE(asPackage ? "package" : "build tree");
+        const ScratchFolder scratch;
+        const Installed installed = Install(scratch / "installed", asPackage);
+        std::set<std::string> expected = Tree(scratch.Path());
+        const testsupport::ProgramRun run = RunInstalled(installed, scratch.Path(), with({"--html", "zoe.html"}));
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.output,
+                  "quorvane-greeting: made zoe.html, one file that plays the greeting in a browser opened from disk: "
+                  "open it, or send it\n");
+        // The file and nothing else: the archive it was made from is gone.
+        expected.insert("zoe.html");
+        EXPECT_EQ(Tree(scratch.Path()), expected);
+        ASSERT_TRUE(testsupport::WriteFile(scratch / "carried.asdb", CarriedArchive(scratch / "zoe.html")));
+        const auto carried = testsupport::ReadArchive(scratch / "carried.asdb");
+        EXPECT_EQ(GreetingName(carried), "Zoë");
+        if (asPackage) continue;
+
+        // Its records are those of the page --web makes for the greeting.
+        ASSERT_EQ(RunInstalled(installed, scratch.Path(), with({"--web", "zoe-page"})).exitCode, 0);
+        const auto page = testsupport::ReadArchive(scratch / "zoe-page/media.asdb");
+        EXPECT_EQ(carried.size(), page.size());
+        EXPECT_TRUE(carried == page) << "the file's archive is not the page's";
+
+        // Made with a folder at once: the very bytes of the folder's archive.
+        const testsupport::ProgramRun both = RunInstalled(installed, scratch.Path(),
+                                                          with({"--out", "zoe", "--html", "both.html"}));
+        ASSERT_EQ(both.exitCode, 0) << both.errors;
+        EXPECT_EQ(CarriedArchive(scratch / "both.html"), testsupport::ReadFile(scratch / "zoe/media.asdb"));
+
+        // Made again for another name: the file replaced, nothing else left.
+        const std::set<std::string> names = Tree(scratch.Path());
+        ASSERT_EQ(RunInstalled(installed, scratch.Path(), {"--name", "Ada", "--html", "zoe.html"}).exitCode, 0);
+        EXPECT_EQ(Tree(scratch.Path()), names);
+        ASSERT_TRUE(testsupport::WriteFile(scratch / "carried.asdb", CarriedArchive(scratch / "zoe.html")));
+        EXPECT_EQ(GreetingName(testsupport::ReadArchive(scratch / "carried.asdb")), "Ada");
+    }
+}
+
+TEST(GreetingProgram, WebAndHtmlRefuseWhatTheyCannotMakeAndWriteNothing) {
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -403,11 +479,25 @@ TEST(GreetingProgram, WebRefusesWhatItCannotMakeAndWritesNothing) {
          1,
          "--web: the show's web page is incomplete: PAGE/make.html is a link to ../doc/make.html, which does not "
          "exist"},
+        {"html in a missing folder", {"--html", "missing/zoe.html"}, nullptr, 1, "--html: missing does not exist"},
+        {"html below a file", {"--html", "notes.txt/zoe.html"}, nullptr, 1, "--html: notes.txt is not a folder"},
+        {"html is a folder", {"--html", "installed"}, nullptr, 1, "--html: installed is a folder, not a file"},
+        {"no one-file template",
+         {"--html", "zoe.html"},
+         [](const fs::path& page) { fs::remove(page / "one-file.html"); },
+         1,
+         "--html: the one-file page's template is missing: there is no PAGE/one-file.html"},
+        {"a template with no place for the archive",
+         {"--html", "zoe.html"},
+         [](const fs::path& page) { testsupport::WriteFile(page / "one-file.html", "<p>the page's index.html</p>"); },
+         1,
+         "--html: PAGE/one-file.html holds no place for the archive: it is no one-file page's template"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ScratchFolder scratch;
         const Installed installed = Install(scratch / "installed", false);
+        scratch.Write("notes.txt", "not a folder");
         const std::string page = fs::canonical(installed.page).string();
         if (c.damage != nullptr) c.damage(installed.page);
         const std::set<std::string> before = Tree(scratch.Path());
@@ -437,8 +527,8 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
     return contents;
 }
 
-// Both folders are put in place together: when a file cannot take its place,
-// what already had is taken back.
+// Both folders and the one file are put in place together: when a file
+// cannot take its place, what already had is taken back.
 TEST(GreetingProgram, AFileThatCannotTakeItsPlaceLeavesBothExistingFoldersAsTheyWere) {
     const struct {
         const char* inTheWay;  // a folder where the file is to go
@@ -451,22 +541,25 @@ TEST(GreetingProgram, AFileThatCannotTakeItsPlaceLeavesBothExistingFoldersAsThey
         SCOPED_TRACE(c.inTheWay);
         const ScratchFolder scratch;
         const Installed installed = Install(scratch / "installed", false);
-        const std::vector<std::string> ada{"--name", "Ada", "--out", "zoe", "--web", "zoe-page"};
+        const std::vector<std::string> ada{"--name", "Ada", "--out", "zoe", "--web", "zoe-page", "--html", "zoe.html"};
         ASSERT_EQ(RunInstalled(installed, scratch.Path(), ada).exitCode, 0);
         fs::remove(scratch / c.inTheWay);
         fs::create_directories(scratch / c.inTheWay / "kept");
         scratch.Write(std::string(c.inTheWay) + "/kept/note.txt", "in the way");
         const std::set<std::string> names = Tree(scratch.Path());
         const auto out = Contents(scratch / "zoe"), page = Contents(scratch / "zoe-page");
+        const std::string file = testsupport::ReadFile(scratch / "zoe.html");
 
-        const testsupport::ProgramRun run = RunInstalled(installed, scratch.Path(),
-                                                         {"--name", "Zoë", "--line", "Sto lat", "--out", "zoe", "--web",
-                                                          "zoe-page", "--url", "https://example.org/zoe/"});
+        const testsupport::ProgramRun run = RunInstalled(
+            installed, scratch.Path(),
+            {"--name", "Zoë", "--line", "Sto lat", "--out", "zoe", "--web", "zoe-page", "--url",
+             "https://example.org/zoe/", "--html", "zoe.html"});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.errors, "quorvane-greeting: " + c.message + "\n");
         EXPECT_EQ(Tree(scratch.Path()), names);
         EXPECT_TRUE(Contents(scratch / "zoe") == out) << "--out's folder changed";
         EXPECT_TRUE(Contents(scratch / "zoe-page") == page) << "--web's folder changed";
+        EXPECT_TRUE(testsupport::ReadFile(scratch / "zoe.html") == file) << "--html's file changed";
     }
 }
 
