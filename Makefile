@@ -96,7 +96,7 @@ web-deps:
 WEB_ENV := env NODE_PATH=/usr/share/nodejs PATH=/usr/bin:$$PATH
 
 web: deps web-deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target media quorvane-record page_head face_slices greeting_facts -j $(JOBS)
+	cmake --build $(BUILD) --target media quorvane-record page_head face_slices greeting_facts one_file_page -j $(JOBS)
 	@test -f $(WEB)/CMakeCache.txt || $(WEB_ENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release \
 	  -DQV_WEB=ON -DQV_WEB_PREFIX=$$(scripts/build-web-deps --prefix) -DQV_NATIVE_BUILD=$(abspath $(BUILD)) \
 	  -DQV_WEB_URL:STRING='$(WEB_URL)'

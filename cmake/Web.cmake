@@ -5,7 +5,8 @@
 # make.html makes links that carry a greeting (and shows them as QR codes),
 # which the page's greeting renderer (greeting-render.js + .wasm) makes into the
 # archive from the slices of the greeting's faces in faces/: both fetched only
-# for such a link. Target web-zip stages the page in quorvane-web/ and packs
+# for such a link. one-file.html is the template of a greeting saved as one
+# file. Target web-zip stages the page in quorvane-web/ and packs
 # quorvane-web.zip; the page folder is what a static web server publishes.
 include(${CMAKE_SOURCE_DIR}/cmake/NativeMedia.cmake)
 
@@ -137,6 +138,24 @@ add_custom_command(OUTPUT ${QV_WEB_SLICES_STAMP}
   COMMENT "Cutting the greeting's faces into slices"
   VERBATIM)
 
+# The template of a greeting saved as one HTML file (greeting/OneFilePage.hpp):
+# the page with its style, its scripts and the show's program written in, filled
+# with a greeting's archive by quorvane-greeting --html and make.html's "Save as
+# one file". Written by the native build's one_file_page, which takes each file
+# from the first folder that has it.
+set(QV_ONE_FILE_MAKER ${QV_NATIVE_BUILD}/bin/one_file_page${CMAKE_HOST_EXECUTABLE_SUFFIX})
+if(NOT EXISTS ${QV_ONE_FILE_MAKER})
+  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no one_file_page: build its `one_file_page` target first")
+endif()
+add_custom_command(OUTPUT ${QV_WEB_STAGE}/one-file.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
+  COMMAND ${QV_ONE_FILE_MAKER} ${QV_WEB_SOURCE}/index.html ${QV_WEB_STAGE}/one-file.html ${QV_WEB_SOURCE}
+          ${QV_WEB_STAGE} $<TARGET_FILE_DIR:quorvane>
+  DEPENDS ${QV_ONE_FILE_MAKER} ${QV_WEB_SOURCE}/index.html ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js
+          ${QV_WEB_STAGE}/greeting-facts.js quorvane
+  COMMENT "Writing the template of a greeting as one file"
+  VERBATIM)
+
 add_custom_target(web-page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quorvane>
@@ -144,6 +163,7 @@ add_custom_target(web-page ALL
           $<TARGET_FILE_DIR:greeting-render>/greeting-render.wasm ${QV_WEB_PAGE_FILES} ${QV_WEB_PREVIEW} ${QV_WEB_STAGE}
   DEPENDS quorvane greeting-render media ${QV_WEB_PAGE_FILES} ${QV_WEB_STAGE}/index.html ${QV_WEB_PREVIEW}
           ${QV_WEB_SLICES_STAMP} ${QV_WEB_STAGE}/greeting-facts.js ${QV_WEB_STAGE}/qrcode.js
+          ${QV_WEB_STAGE}/one-file.html
   COMMENT "Staging the page in ${QV_WEB_STAGE}"
   VERBATIM)
 add_custom_target(web-zip

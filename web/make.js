@@ -4,7 +4,7 @@
 // preview opens the link once typing pauses, and what the show says of it (a
 // name too long for the logo, a character it cannot draw) is shown under the
 // preview: the checks are the show's own. The link is shared (or copied) and
-// shown as a QR code. The greeting's limits and defaults come from
+// shown as a QR code, and the greeting can be saved as one HTML file. The greeting's limits and defaults come from
 // greeting-facts.js, which the build writes from the program's. The browser
 // test reads the state this keeps in the body's data attributes.
 (function () {
@@ -37,6 +37,8 @@
   var problem = document.getElementById('problem');
   var linkField = document.getElementById('link');
   var shareButton = document.getElementById('share');
+  var saveButton = document.getElementById('save');
+  var saveNote = document.getElementById('save-note');
   var lengthLine = document.getElementById('length');
   var qrBox = document.getElementById('qr');
   var qrCanvas = document.getElementById('qr-code');
@@ -153,6 +155,7 @@
       return;
     }
     state.preview = said.quorvanePage;
+    updateSave();
   });
 
   function showPreview() {
@@ -160,6 +163,7 @@
     if (fragment === shownFragment) return;
     shownFragment = fragment;
     state.preview = 'loading';
+    updateSave();
     problem.hidden = true;
     // Where only the fragment changes, the page in the frame reloads on it.
     preview.src = 'index.html' + (fragment ? '#' + fragment : '');
@@ -283,6 +287,7 @@
     state.fragment = fragment;
     linkField.value = link;
     shareButton.disabled = !named;
+    updateSave();
     shareButton.textContent = canShare ? 'Share' : 'Copy';
     delete state.sent;
     if (!named) {
@@ -332,6 +337,59 @@
     });
   });
   linkField.addEventListener('focus', function () { linkField.select(); });
+
+  // --- saving as one file: the template beside this page (greeting/OneFilePage.hpp)
+  // filled with the archive the preview plays, which the page in the frame
+  // made from the link. So it is offered once the preview of the current link
+  // runs, and what is saved is what the preview shows.
+  var saveText = saveNote.textContent;
+  function updateSave() {
+    saveButton.disabled = state.preview !== 'running' || !state.fragment || state.fragment !== shownFragment;
+  }
+
+  function base64(bytes) {
+    var binary = '';
+    var kChunk = 0x8000;
+    for (var at = 0; at < bytes.length; at += kChunk) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(at, at + kChunk));
+    }
+    return btoa(binary);
+  }
+
+  function saveFailed(text) {
+    saveNote.textContent = text;
+    saveNote.classList.add('warning');
+    state.saved = 'failed';
+  }
+
+  saveButton.addEventListener('click', function () {
+    var show = preview.contentWindow && preview.contentWindow.Module;
+    var archive = show && show.readFile ? show.readFile('/media.asdb') : null;
+    if (!archive) return saveFailed('The preview has no greeting to save yet.');
+    var name = withoutBlanksAround(nameField.value);
+    state.saved = 'saving';
+    fetch(facts.oneFileTemplate, { cache: 'no-cache' }).then(function (response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      return response.text();
+    }).then(function (template) {
+      var parts = template.split(facts.oneFileArchive);
+      if (parts.length !== 2) throw new Error('it holds no single place for the greeting');
+      var page = new Blob([parts[0], base64(archive), parts[1]], { type: 'text/html' });
+      var anchor = document.createElement('a');
+      anchor.href = URL.createObjectURL(page);
+      // Characters no file system takes in a name become "_".
+      anchor.download = (name.replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_') || 'greeting') + '.html';
+      document.body.appendChild(anchor);
+      anchor.click();
+      anchor.remove();
+      setTimeout(function () { URL.revokeObjectURL(anchor.href); }, 60000);
+      saveNote.textContent = saveText;
+      saveNote.classList.remove('warning');
+      state.saved = String(page.size);
+    }).catch(function (error) {
+      saveFailed('The page to save could not be made (' + facts.oneFileTemplate + ': ' + error.message + ').');
+    });
+  });
 
   addLine.addEventListener('click', function () {
     addLineField('').focus();

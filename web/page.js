@@ -124,11 +124,39 @@
     state.loading = done ? 'starting' : 'downloading';
   }
 
+  // A greeting saved as one file (greeting/OneFilePage.hpp) carries the
+  // program and its archive as base64 in QuorvaneFiles: they are taken from
+  // there, and nothing is downloaded.
+  var carried = window.QuorvaneFiles || null;
+  function fromBase64(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes.buffer;
+  }
+
   // The bytes of `name` beside the page, or null when they cannot be had: an
   // answer other than 200, a broken connection, or no data for kStallMs.
   function download(name) {
     var entry = { name: name, loaded: 0, total: 0, done: false };
     downloads.push(entry);
+    if (carried) {
+      return new Promise(function (resolve) {
+        // After the loading line is drawn: a phone takes a moment for megabytes of base64.
+        setTimeout(function () {
+          var bytes = null;
+          try {
+            if (typeof carried[name] === 'string') bytes = fromBase64(carried[name]);
+          } catch (error) {
+            console.warn(name + ' in this file is damaged: ' + error.message);
+          }
+          entry.loaded = bytes === null ? 0 : bytes.byteLength;
+          entry.done = true;
+          showProgress();
+          resolve(bytes);
+        }, 0);
+      });
+    }
     var controller = window.AbortController ? new AbortController() : null;
     var watchdog = 0;
     function watch() {
@@ -209,8 +237,9 @@
     printErr: function (text) { console.warn(text); }
   };
 
-  // Browsers load neither the program nor the archive into a page opened from a file.
-  if (location.protocol === 'file:') {
+  // Browsers load neither the program nor the archive into a page opened from a
+  // file, unless the page carries them.
+  if (location.protocol === 'file:' && !carried) {
     showMessage('Quorvane', 'This page needs a web server: browsers do not load its program from a file. ' +
       'Serve the folder (for example with make serve-web) and open its address.');
     return;
@@ -220,6 +249,12 @@
   function runScript(bytes) {
     return new Promise(function (resolve, reject) {
       var element = document.createElement('script');
+      if (carried) {
+        // A page from a file has no origin to load even a blob of its own from.
+        element.textContent = new TextDecoder().decode(bytes);
+        document.body.appendChild(element);
+        return resolve();
+      }
       element.src = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
       element.onload = resolve;
       element.onerror = reject;
@@ -279,7 +314,8 @@
 
   var fragment = location.hash.replace(/^#/, '');
   var archive = download('media.asdb');
-  if (/(^|&)greeting=/.test(fragment)) archive = renderGreeting(fragment, archive);
+  // A file's own greeting is in its archive; it carries no renderer for another.
+  if (/(^|&)greeting=/.test(fragment) && !carried) archive = renderGreeting(fragment, archive);
   // A new greeting in the address is a new show.
   window.addEventListener('hashchange', function () { location.reload(); });
 

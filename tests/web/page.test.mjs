@@ -263,6 +263,23 @@ if (!fs.existsSync(path.join(pageFolder, 'index.html'))) {
   process.exit(2);
 }
 
+// make.html's form filled as a person leaves it (each field set, with its input
+// event), without typing every key; as many line fields as lines.
+async function fillGreeting(page, { name, caption = '', lines = [] }) {
+  await page.evaluate((name, caption, lines) => {
+    const add = document.getElementById('add-line');
+    while (document.querySelectorAll('#line-list input.line').length < lines.length) add.click();
+    const set = (field, value) => {
+      field.value = value;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    set(document.getElementById('name'), name);
+    set(document.getElementById('caption'), caption);
+    document.querySelectorAll('#line-list input.line').forEach((field, i) => set(field, lines[i] ?? ''));
+  }, name, caption, lines);
+  return page.$eval('#link', (l) => l.value);
+}
+
 // The engine launched and the page served for the cases of one group.
 function useBrowser() {
   const use = {};
@@ -662,6 +679,89 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
   }
 });
 
+// A greeting saved as one HTML file and opened from disk, as a double-click
+// opens it: made by quorvane-greeting --html, and by make.html's "Save as one
+// file" from its preview. Each plays as the page quorvane-greeting --web makes.
+describe(`a greeting as one file in ${engineName}`, () => {
+  const use = useBrowser();
+  const kTick = 360;
+  const cases = [
+    { name: 'a Latin greeting', greeting: ['Zoë', 'Wszystkiego najlepszego', 'Χρόνια πολλά'] },
+    { name: 'a Chinese greeting', greeting: ['李娜', '生日快乐', '祝你幸福', '身体健康', '万事如意'] },
+  ];
+
+  // make.html's saved file: the anchor it clicks is read instead of downloaded.
+  async function savedFromMaker(greeting) {
+    const page = await use.browser.newPage();
+    await page.setViewport(kDesktop);
+    const console = [];
+    page.on('console', (m) => console.push(m.text()));
+    await page.evaluateOnNewDocument(() => {
+      HTMLAnchorElement.prototype.click = function () {
+        if (!this.download) return;
+        const name = this.download;
+        fetch(this.href).then((r) => r.text()).then((text) => { window.savedFile = { name, text }; });
+      };
+    });
+    try {
+      await page.goto(new URL('make.html', use.url).href, { waitUntil: 'load' });
+      await waitForState(page, () => document.body.dataset.ready === 'yes', 10000, console);
+      await fillGreeting(page, greeting);
+      await waitForState(page, () => !document.getElementById('save').disabled, 120000, console);
+      await page.click('#save');
+      await waitForState(page, () => window.savedFile !== undefined || document.body.dataset.saved === 'failed', 60000,
+        console);
+      const saved = await page.evaluate(() => ({ ...window.savedFile, state: document.body.dataset.saved }));
+      assert.notEqual(saved.state, 'failed', await page.$eval('#save-note', (n) => n.textContent));
+      return saved;
+    } finally {
+      await page.close();
+    }
+  }
+
+  test('files from quorvane-greeting --html and from make.html play from disk as the hosted page', async (t) => {
+    const program = process.env.QV_GREETING_PROGRAM;
+    assert.ok(program && fs.existsSync(program), `QV_GREETING_PROGRAM (${program}) is not the native quorvane-greeting`);
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-one-file-'));
+    const pages = await startServer(scratch);
+    try {
+      for (const [index, c] of cases.entries()) {
+        await t.test(c.name, async (t) => {
+          const [name, ...lines] = c.greeting;
+          const file = path.join(scratch, `${index}.html`);
+          execFileSync(program, ['--name', name, ...lines.flatMap((line) => ['--line', line]), '--web',
+            path.join(scratch, String(index)), '--html', file]);
+          const saved = await savedFromMaker({ name, lines });
+          assert.equal(saved.name, `${name}.html`);
+          const savedFile = path.join(scratch, `${index}-saved.html`);
+          fs.writeFileSync(savedFile, saved.text);
+          t.diagnostic(`--html ${fs.statSync(file).size} bytes, saved by make.html ${fs.statSync(savedFile).size} bytes`);
+
+          const hosted = await frameAtTick(use.browser, `${pages.url}${index}/`, kTick);
+          const pixels = kBackBuffer.width * kBackBuffer.height;
+          for (const [whose, made] of [['html', file], ['saved', savedFile]]) {
+            const opened = await frameAtTick(use.browser, pathToFileURL(made).href, kTick);
+            const differing = differingPixels(opened.frame.rgba, hosted.frame.rgba, kToleranceLevels);
+            t.diagnostic(`${whose}: ${differing} pixels differ from the hosted page`);
+            if (differing > kToleranceShare * pixels) {
+              for (const [which, shot] of [[whose, opened], ['hosted', hosted]]) {
+                writePng(path.join(outputFolder, `web-one-file-${index}-${which}-${engineName}.png`), shot.frame.width,
+                  shot.frame.height, shot.frame.rgba);
+              }
+            }
+            assert.ok(differing <= kToleranceShare * pixels,
+              `${whose}: the file's greeting is not the hosted page's: ${differing} of ${pixels} pixels differ`);
+            assert.equal(opened.title, hosted.title, whose);
+          }
+        });
+      }
+    } finally {
+      pages.close();
+      fs.rmSync(scratch, { recursive: true, force: true });
+    }
+  });
+});
+
 // make.html itself: its preview's word on the link, the preview loaded once per
 // link, the program's limits and defaults, sharing or copying the link, and the
 // link as a QR code that a phone's camera reads back (zbarimg here).
@@ -675,22 +775,6 @@ describe(`make.html in ${engineName}`, () => {
     return opened;
   }
 
-  // The form filled as a person leaves it (each field set, with its input
-  // event), without typing every key; as many line fields as lines.
-  async function fillGreeting(page, { name, caption = '', lines = [] }) {
-    await page.evaluate((name, caption, lines) => {
-      const add = document.getElementById('add-line');
-      while (document.querySelectorAll('#line-list input.line').length < lines.length) add.click();
-      const set = (field, value) => {
-        field.value = value;
-        field.dispatchEvent(new Event('input', { bubbles: true }));
-      };
-      set(document.getElementById('name'), name);
-      set(document.getElementById('caption'), caption);
-      document.querySelectorAll('#line-list input.line').forEach((field, i) => set(field, lines[i] ?? ''));
-    }, name, caption, lines);
-    return page.$eval('#link', (l) => l.value);
-  }
 
   // The page in the preview has started for the current link and shows what it
   // shows for good: its first frame or its message.

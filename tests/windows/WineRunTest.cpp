@@ -33,7 +33,6 @@
 #include "platform/system/ChildProcess.hpp"
 #include "platform/system/ProgramFolder.hpp"
 #include "show/ShowGeometry.hpp"
-#include "show/Unit1.hpp"
 #include "tests/support/CaseNames.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/FrameTolerance.hpp"
@@ -382,7 +381,7 @@ TEST_P(WineGreeting, IsMadeAsOnLinuxAndItsFolderPlays) {
     }
 
     // The columns of the window the lettering's emitters stand on: the logo's
-    // black pixels, from column TForm1::LogoLeft of the frame.
+    // black pixels, from column ShowLogoLeft of the frame.
     std::vector<std::uint8_t> logoRecord;
     ASSERT_TRUE(made.ReadRecord("logo.bmp", logoRecord));
     const std::unique_ptr<platform::Bitmap> logo = platform::Bitmap::FromBmp(logoRecord);
@@ -395,7 +394,7 @@ TEST_P(WineGreeting, IsMadeAsOnLinuxAndItsFolderPlays) {
     const auto windowColumn = [](double frameColumn) {
         return int(frameColumn * kClientWidth / ShowBackBufferSize.width);
     };
-    const int left = windowColumn(TForm1::LogoLeft + first), right = windowColumn(TForm1::LogoLeft + last + 1);
+    const int left = windowColumn(ShowLogoLeft + first), right = windowColumn(ShowLogoLeft + last + 1);
 
     const fs::path output = unpacked / "greeting-show.txt";
     Program show(wine, {(windowsOut / "quorvane.exe").string()}, {}, output);
