@@ -37,8 +37,10 @@ add_custom_command(OUTPUT ${QV_WEB_STAGE}/greeting-facts.js
 # the stage takes its one browser script, which needs nothing else.
 find_program(QV_NPM npm REQUIRED)
 set(QV_PAGE_LIBRARIES ${CMAKE_BINARY_DIR}/page-libraries)
+# npm runs in it, so it exists before any command does.
+file(MAKE_DIRECTORY ${QV_PAGE_LIBRARIES})
 add_custom_command(OUTPUT ${QV_WEB_STAGE}/qrcode.js
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_PAGE_LIBRARIES} ${QV_WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_WEB_SOURCE}/package.json ${QV_WEB_SOURCE}/package-lock.json
           ${QV_PAGE_LIBRARIES}
   COMMAND ${QV_NPM} ci --no-audit --no-fund --ignore-scripts --loglevel=error

@@ -27,7 +27,9 @@ export function startServer(folder, answers = {}) {
   const sockets = new Set();
   const requests = [];
   const server = http.createServer(async (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
+    // A folder's address is its index.html, as on any static server.
+    const asked = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '');
+    const name = asked === '' || asked.endsWith('/') ? `${asked}index.html` : asked;
     requests.push(name);
     const answer = answers[name] ?? {};
     if (answer.delayMs) await sleep(answer.delayMs);
