@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "greeting/FaceSlices.hpp"
+#include "platform/core/Target.hpp"
 #include "platform/graphics/TypeFace.hpp"
 
 FaceSet::Locator FaceSet::InSystemFolders() {
@@ -18,6 +19,14 @@ FaceSet::Locator FaceSet::InFolder(std::filesystem::path folder) {
         const GreetingFace& f = GreetingFaces()[face];
         return FaceFile{folder / f.file, f.index};
     };
+}
+
+FaceSet::Locator FaceSet::OfInstallation([[maybe_unused]] const std::filesystem::path& programFolder) {
+#ifdef QV_FACES_BESIDE_PROGRAM
+    return InFolder(programFolder / "faces");
+#else
+    return InSystemFolders();
+#endif
 }
 
 FaceSet::Locator FaceSet::InSlices(std::filesystem::path folder, std::vector<std::string>& wanted) {

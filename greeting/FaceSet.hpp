@@ -33,6 +33,10 @@ public:
     static Locator InSystemFolders();
     // Each face whole, by its file name in `folder`.
     static Locator InFolder(std::filesystem::path folder);
+    // Where the programs in `programFolder` find the faces: in the system's
+    // folders, or where the system has none of them (Windows) in the folder
+    // "faces" beside the programs.
+    static Locator OfInstallation(const std::filesystem::path& programFolder);
     // Each slice by its file name (SliceFileName) in `folder`. A slice the
     // folder does not hold is none; unless a file "<name>.absent" says the face
     // has no such slice, its name is added to `wanted`, so that whoever

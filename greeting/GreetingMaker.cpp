@@ -497,11 +497,7 @@ ShowInstallation InstallationIn(const fs::path& folder) {
         installation.page = (folder / ".." / ".." / "share" / "quorvane" / "web").lexically_normal();
     }
 #endif
-#ifdef QV_FACES_BESIDE_PROGRAM
-    installation.faces = FaceSet::InFolder(folder / "faces");
-#else
-    installation.faces = FaceSet::InSystemFolders();
-#endif
+    installation.faces = FaceSet::OfInstallation(folder);
     return installation;
 }
 

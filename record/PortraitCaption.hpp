@@ -1,8 +1,6 @@
 #pragma once
 // The caption above the show in a portrait recording, drawn with the greeting's
-// face (greeting/FontAtlas.hpp). Where the build renders faces (FreeType) the
-// build compiles PortraitCaption.cpp; elsewhere (the Windows package)
-// NoPortraitCaption.cpp, which says it cannot.
+// faces where this installation keeps them (greeting/FaceSet.hpp).
 #include <string>
 
 #include "greeting/CaptionPicture.hpp"
