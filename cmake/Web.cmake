@@ -19,7 +19,7 @@ set(QV_WEB_PAGE_FILES ${QV_WEB_SOURCE}/page.css ${QV_WEB_SOURCE}/page.js ${QV_WE
 qv_media_from_native_build(${QV_WEB_STAGE})
 
 # What the pages know of a greeting (its limits and defaults, the link's format,
-# the face's file name), written as greeting-facts.js by the native build's
+# the one-file template's name), written as greeting-facts.js by the native build's
 # greeting_facts from the program's own, so that no page repeats them.
 set(QV_GREETING_FACTS ${QV_NATIVE_BUILD}/bin/greeting_facts${CMAKE_HOST_EXECUTABLE_SUFFIX})
 if(NOT EXISTS ${QV_GREETING_FACTS})
