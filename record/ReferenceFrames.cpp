@@ -29,7 +29,13 @@ bool RenderReferenceFrames(const std::vector<std::int64_t>& ticks, std::vector<s
             audio.clear();
             session.PlayFrame(false, audio);
         }
-        session.Render(true);
+        // The frame is drawn as it is played, once: drawing advances the point
+        // model's particles, so a frame drawn twice would set the show apart
+        // from what the window, the recorder and the page show from then on.
+        if (session.Frame() == tick) {
+            audio.clear();
+            session.PlayFrame(true, audio);
+        }
         frames.push_back(session.BackBuffer());
     }
     return true;

@@ -12,8 +12,9 @@
 #include "show/ShowGeometry.hpp"
 
 // The first frame; the logo at full strength; the logo fading; the main phase
-// with a firework burst and the point model.
-inline constexpr std::array<std::int64_t, 4> ReferenceTicks{0, 120, 360, 795};
+// with a rocket climbing and the point model; a shell at its brightest, high on
+// the right; a shell at its brightest by the frame's left edge.
+inline constexpr std::array<std::int64_t, 6> ReferenceTicks{0, 120, 360, 795, 1098, 1888};
 
 // "tick-000120.png".
 std::string ReferenceFileName(std::int64_t tick);

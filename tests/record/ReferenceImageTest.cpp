@@ -59,4 +59,17 @@ TEST(ReferenceImages, FramesMatchTheKeptImages) {
     }
 }
 
+// Taking a frame must not change the show after it: the last reference frame is
+// the same whether the earlier ones were taken on the way or not, as a window
+// or the page draws it, which takes no frames.
+TEST(ReferenceImages, TakingAFrameLeavesTheFramesAfterItAsTheyAre) {
+    const std::vector<std::int64_t> all(ReferenceTicks.begin(), ReferenceTicks.end());
+    std::vector<std::vector<std::uint8_t>> taken, alone;
+    std::string error;
+    ASSERT_TRUE(RenderReferenceFrames(all, taken, error)) << error;
+    ASSERT_TRUE(RenderReferenceFrames({all.back()}, alone, error)) << error;
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(DifferingPixels(taken.back(), alone.front(), 0), 0u);
+}
+
 }  // namespace

@@ -37,7 +37,9 @@ const kBackBuffer = { width: 713, height: 609 };
 // differ by more than 8 levels in a channel.
 const kToleranceLevels = 8;
 const kToleranceShare = 0.01;
-const kReferenceTicks = [0, 120, 360, 795];
+// The reference frames are those the native build keeps (record/ReferenceFrames.hpp).
+const kReferenceTicks = fs.readdirSync(path.join(source, 'tests', 'reference'))
+  .map((name) => /^tick-(\d{6})\.png$/.exec(name)).filter(Boolean).map((match) => Number(match[1]));
 // The page gives up on a download after this long without data.
 const kStallMs = 30000;
 const kDesktop = { width: 1000, height: 800, deviceScaleFactor: 1 };
