@@ -683,7 +683,8 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
 
 // A greeting saved as one HTML file and opened from disk, as a double-click
 // opens it: made by quorvane-greeting --html, and by make.html's "Save as one
-// file" from its preview. Each plays as the page quorvane-greeting --web makes.
+// file" from its preview. Each plays as the page quorvane-greeting --web makes,
+// with its music after the first click.
 describe(`a greeting as one file in ${engineName}`, () => {
   const use = useBrowser();
   const kTick = 360;
@@ -755,6 +756,16 @@ describe(`a greeting as one file in ${engineName}`, () => {
               `${whose}: the file's greeting is not the hosted page's: ${differing} of ${pixels} pixels differ`);
             assert.equal(opened.title, hosted.title, whose);
           }
+
+          // Opened from disk, its music waits for a click as on the page.
+          const { page, console } = await openPage(use.browser, pathToFileURL(file).href, { audioWaitsForGesture: true });
+          await waitForFirstFrame(page, console);
+          await waitForState(page, () => Module.audioContext?.state === 'suspended', 10000, console);
+          assert.equal(await hintOf(page), 'Click or press a key to turn the music on');
+          await page.mouse.click(400, 300);
+          await waitForState(page, () => Module.audioContext.state === 'running', 10000, console);
+          assert.equal(await hintOf(page), null);
+          await page.close();
         });
       }
     } finally {
