@@ -21,10 +21,7 @@ qv_media_from_native_build(${QV_WEB_STAGE})
 # What the pages know of a greeting (its limits and defaults, the link's format,
 # the one-file template's name), written as greeting-facts.js by the native build's
 # greeting_facts from the program's own, so that no page repeats them.
-set(QV_GREETING_FACTS ${QV_NATIVE_BUILD}/bin/greeting_facts${CMAKE_HOST_EXECUTABLE_SUFFIX})
-if(NOT EXISTS ${QV_GREETING_FACTS})
-  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no greeting_facts: build its `greeting_facts` target first")
-endif()
+qv_native_tool(QV_GREETING_FACTS greeting_facts)
 add_custom_command(OUTPUT ${QV_WEB_STAGE}/greeting-facts.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
   COMMAND ${QV_GREETING_FACTS} ${QV_WEB_STAGE}/greeting-facts.js
@@ -57,10 +54,7 @@ add_custom_command(OUTPUT ${QV_WEB_STAGE}/qrcode.js
 # archive's greeting.xml. Previews need absolute addresses, so QV_WEB_URL is the
 # address the page will be published at (make web WEB_URL=...).
 set(QV_WEB_URL "" CACHE STRING "The address the page will be published at (https://example.org/greeting/); empty: relative addresses")
-set(QV_PAGE_HEAD ${QV_NATIVE_BUILD}/bin/page_head${CMAKE_HOST_EXECUTABLE_SUFFIX})
-if(NOT EXISTS ${QV_PAGE_HEAD})
-  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no page_head: build its `page_head` target first")
-endif()
+qv_native_tool(QV_PAGE_HEAD page_head)
 # The address reaches the command through a file, so that a changed one remakes the page.
 file(WRITE ${CMAKE_BINARY_DIR}/web-url.txt.new "${QV_WEB_URL}")
 configure_file(${CMAKE_BINARY_DIR}/web-url.txt.new ${CMAKE_BINARY_DIR}/web-url.txt COPYONLY)
@@ -68,10 +62,7 @@ configure_file(${CMAKE_BINARY_DIR}/web-url.txt.new ${CMAKE_BINARY_DIR}/web-url.t
 # The preview's still: one frame of the main phase (a rocket, the model and the
 # greeting under way), drawn by the native build's recorder, the show's own size.
 set(QV_WEB_PREVIEW_TICK 1500)
-set(QV_RECORDER ${QV_NATIVE_BUILD}/bin/quorvane-record${CMAKE_HOST_EXECUTABLE_SUFFIX})
-if(NOT EXISTS ${QV_RECORDER})
-  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no recorder: build its `quorvane-record` target first")
-endif()
+qv_native_tool(QV_RECORDER quorvane-record)
 string(LENGTH "${QV_WEB_PREVIEW_TICK}" digits)
 math(EXPR zeros "6 - ${digits}")
 string(REPEAT "0" ${zeros} padding)
@@ -127,10 +118,7 @@ set_target_properties(greeting-render PROPERTIES SUFFIX ".js")
 
 # The greeting's faces in slices, cut by the native build's face_slices from
 # Debian's faces: what a link's greeting fetches (greeting/FaceSlices.hpp).
-set(QV_FACE_SLICER ${QV_NATIVE_BUILD}/bin/face_slices${CMAKE_HOST_EXECUTABLE_SUFFIX})
-if(NOT EXISTS ${QV_FACE_SLICER})
-  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no face_slices: build its `face_slices` target first")
-endif()
+qv_native_tool(QV_FACE_SLICER face_slices)
 set(QV_WEB_SLICES_STAMP ${CMAKE_BINARY_DIR}/face-slices.stamp)
 add_custom_command(OUTPUT ${QV_WEB_SLICES_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QV_WEB_STAGE}/faces
@@ -145,10 +133,7 @@ add_custom_command(OUTPUT ${QV_WEB_SLICES_STAMP}
 # with a greeting's archive by quorvane-greeting --html and make.html's "Save as
 # one file". Written by the native build's one_file_page, which takes each file
 # from the first folder that has it.
-set(QV_ONE_FILE_MAKER ${QV_NATIVE_BUILD}/bin/one_file_page${CMAKE_HOST_EXECUTABLE_SUFFIX})
-if(NOT EXISTS ${QV_ONE_FILE_MAKER})
-  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no one_file_page: build its `one_file_page` target first")
-endif()
+qv_native_tool(QV_ONE_FILE_MAKER one_file_page)
 add_custom_command(OUTPUT ${QV_WEB_STAGE}/one-file.html
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_WEB_STAGE}
   COMMAND ${QV_ONE_FILE_MAKER} ${QV_WEB_SOURCE}/index.html ${QV_WEB_STAGE}/one-file.html ${QV_WEB_SOURCE}

@@ -10,10 +10,7 @@ qv_media_from_native_build(${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${QV_PREFIX_DLLS})
 # quorvane-greeting.exe finds the greeting's faces in faces/ beside itself
 # (Windows has neither DejaVu nor Noto): the files of Debian's packages that the
 # native build's greeting_faces lists, with the packages' licences.
-set(QV_FACES_TOOL ${QV_NATIVE_BUILD}/bin/greeting_faces${CMAKE_HOST_EXECUTABLE_SUFFIX})
-if(NOT EXISTS ${QV_FACES_TOOL})
-  message(FATAL_ERROR "QV_NATIVE_BUILD (${QV_NATIVE_BUILD}) has no greeting_faces: build its `greeting_faces` target first")
-endif()
+qv_native_tool(QV_FACES_TOOL greeting_faces)
 set(QV_FACE_LICENCES ${CMAKE_BINARY_DIR}/face-licences)
 add_custom_target(greeting-faces ALL
   COMMAND ${CMAKE_COMMAND} -DTOOL=${QV_FACES_TOOL} -DFACES=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/faces
