@@ -37,9 +37,15 @@ const kBackBuffer = { width: 713, height: 609 };
 // differ by more than 8 levels in a channel.
 const kToleranceLevels = 8;
 const kToleranceShare = 0.01;
-// The reference frames are those the native build keeps (record/ReferenceFrames.hpp).
+// The reference frames the native build keeps (record/ReferenceFrames.hpp),
+// up to the main phase's first: the page plays every tick before the one asked
+// for, about 30 a second in software WebGL, so the shells' frames (1098 and
+// 1888) would take a minute and a half more in each engine. The native and
+// Windows tests hold the show to those; the page runs the same code.
+const kLastPageReferenceTick = 795;
 const kReferenceTicks = fs.readdirSync(path.join(source, 'tests', 'reference'))
-  .map((name) => /^tick-(\d{6})\.png$/.exec(name)).filter(Boolean).map((match) => Number(match[1]));
+  .map((name) => /^tick-(\d{6})\.png$/.exec(name)).filter(Boolean).map((match) => Number(match[1]))
+  .filter((tick) => tick <= kLastPageReferenceTick);
 // The page gives up on a download after this long without data.
 const kStallMs = 30000;
 const kDesktop = { width: 1000, height: 800, deviceScaleFactor: 1 };
@@ -535,6 +541,10 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
     top: '#ffd700', bottom: '#1e90ff' };
   // A frame of the logo phase with the greeting under way at the bottom.
   const kLogoTick = 360;
+  // The name burning at full strength and the first line coming in: a frame
+  // the page reaches in a third of the time (the page plays the ticks before
+  // it as they come, about 30 a second in software WebGL).
+  const kBurningTick = 120;
 
   // The fragment as greeting/GreetingLink.hpp writes it, for links the form
   // would not give.
@@ -638,8 +648,8 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
           execFileSync(program, ['--name', name, ...lines.flatMap((line) => ['--line', line]), '--web',
             path.join(scratch, String(index))]);
           const fragment = fragmentOf(`C742FE360243${lines.length}\n${name}\n\n${lines.map((l) => l + '\n').join('')}`);
-          const fromLink = await frameAtTick(use.browser, `${use.url}#${fragment}`, kLogoTick);
-          const fromProgram = await frameAtTick(use.browser, `${pages.url}${index}/`, kLogoTick);
+          const fromLink = await frameAtTick(use.browser, `${use.url}#${fragment}`, kBurningTick);
+          const fromProgram = await frameAtTick(use.browser, `${pages.url}${index}/`, kBurningTick);
           const differing = differingPixels(fromLink.frame.rgba, fromProgram.frame.rgba, kToleranceLevels);
           t.diagnostic(`${differing} pixels differ`);
           const pixels = kBackBuffer.width * kBackBuffer.height;
@@ -687,7 +697,8 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
 // with its music after the first click.
 describe(`a greeting as one file in ${engineName}`, () => {
   const use = useBrowser();
-  const kTick = 360;
+  // The name burning at full strength and the first line coming in.
+  const kTick = 120;
   const cases = [
     { name: 'a Latin greeting', greeting: ['Zoë', 'Wszystkiego najlepszego', 'Χρόνια πολλά'] },
     { name: 'a Chinese greeting', greeting: ['李娜', '生日快乐', '祝你幸福', '身体健康', '万事如意'] },
