@@ -996,6 +996,11 @@ describe(`make.html in ${engineName}`, () => {
             await t.test(c.name, async () => {
               const link = await fillGreeting(page, c.greeting);
               await waitForState(page, () => document.body.dataset.qr !== 'pending', 10000, []);
+              // The preview's word on the new link may show or hide the line above
+              // the code, moving it: the screenshots wait for the page to settle.
+              await waitForState(page, () => document.getElementById('preview').src
+                .endsWith(`#${document.body.dataset.fragment}`) &&
+                ['running', 'message'].includes(document.body.dataset.preview), 120000, []);
               const drawn = await page.evaluate(() => {
                 const canvas = document.getElementById('qr-code');
                 const box = canvas.getBoundingClientRect();
@@ -1025,7 +1030,9 @@ describe(`make.html in ${engineName}`, () => {
                     ++grey;
                   }
                 }
-                assert.equal(grey, 0, `the code is not crisp: ${grey} pixels are neither black nor white (${file})`);
+                if (grey > 0) fs.copyFileSync(file, path.join(outputFolder, `qr-not-crisp-${engineName}-${ratio}x-${name}.png`));
+                assert.equal(grey, 0, `the code is not crisp: ${grey} pixels are neither black nor white ` +
+                  `(${path.join(outputFolder, `qr-not-crisp-${engineName}-${ratio}x-${name}.png`)})`);
                 assert.equal(execFileSync(kZbarImg, ['--nodbus', '--raw', '-q', '-Sdisable', '-Sqrcode.enable', file], { encoding: 'latin1' }), `${link}\n`);
                 if (c.picture) fs.copyFileSync(file, path.join(outputFolder, `${c.picture}-qr-${engineName}-${ratio}x.png`));
               };
