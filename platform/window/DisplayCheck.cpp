@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <system_error>
 #include <thread>
 #endif
@@ -82,6 +83,15 @@ std::string X11DisplayRefusal(const std::string& name) {
         ask(false);
     }
     if (opened) return {};
+    // errno after a refusal may be left by the X library's own lookups (a
+    // missing authority file leaves ENOENT): a local server whose socket is
+    // there did answer.
+    if (cause == ENOENT && name.size() > 1 && name[0] == ':') {
+        const std::string number = name.substr(1, name.find('.') == std::string::npos ? std::string::npos
+                                                                                        : name.find('.') - 1);
+        std::error_code failure;
+        if (!number.empty() && std::filesystem::exists("/tmp/.X11-unix/X" + number, failure)) cause = EACCES;
+    }
     switch (cause) {
         case ECONNREFUSED:
         case ENOENT:
