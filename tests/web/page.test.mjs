@@ -288,6 +288,13 @@ async function fillGreeting(page, { name, caption = '', lines = [] }) {
   return page.$eval('#link', (l) => l.value);
 }
 
+// The native quorvane-greeting, whose pages the web page's greetings are compared with (ctest sets it).
+function greetingProgram() {
+  const program = process.env.QV_GREETING_PROGRAM;
+  assert.ok(program && fs.existsSync(program), `QV_GREETING_PROGRAM (${program}) is not the native quorvane-greeting`);
+  return program;
+}
+
 // The engine launched and the page served for the cases of one group.
 function useBrowser() {
   const use = {};
@@ -551,8 +558,7 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
   const fragmentOf = (text) => 'greeting=1.' + Buffer.from(text, 'utf8').toString('base64url');
 
   test("make.html's link opens the greeting, drawn as quorvane-greeting draws it", async (t) => {
-    const program = process.env.QV_GREETING_PROGRAM;
-    assert.ok(program && fs.existsSync(program), `QV_GREETING_PROGRAM (${program}) is not the native quorvane-greeting`);
+    const program = greetingProgram();
 
     const { page, console } = await openPage(use.browser, new URL('make.html', use.url).href);
     await waitForState(page, () => document.body.dataset.ready === 'yes', 10000, console);
@@ -637,8 +643,7 @@ describe(`a greeting sent as a link in ${engineName}`, () => {
     { name: 'Latin and Arabic in one line', greeting: ['Adam', 'Happy birthday عيد ميلاد سعيد'] },
   ];
   test('greetings in every script play from their links as quorvane-greeting makes them', async (t) => {
-    const program = process.env.QV_GREETING_PROGRAM;
-    assert.ok(program && fs.existsSync(program), `QV_GREETING_PROGRAM (${program}) is not the native quorvane-greeting`);
+    const program = greetingProgram();
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-scripts-'));
     const pages = await startServer(scratch);
     try {
@@ -734,8 +739,7 @@ describe(`a greeting as one file in ${engineName}`, () => {
   }
 
   test('files from quorvane-greeting --html and from make.html play from disk as the hosted page', async (t) => {
-    const program = process.env.QV_GREETING_PROGRAM;
-    assert.ok(program && fs.existsSync(program), `QV_GREETING_PROGRAM (${program}) is not the native quorvane-greeting`);
+    const program = greetingProgram();
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-one-file-'));
     const pages = await startServer(scratch);
     try {
